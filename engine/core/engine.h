@@ -174,6 +174,29 @@ public:
     Event<Scene> sceneUnloaded;
     Event<Scene, Scene> activeSceneChanged;
 
+    // While a hook batch is open, components added to objects get no hooks;
+    // closing the outermost batch runs OnCreated/OnBecameActive for them in
+    // the order added. The scene loader and the cloner build whole trees in a
+    // batch so that every component of a tree exists before any hook runs.
+    void BeginHookBatch() { ++batchDepth_; }
+    void EndHookBatch();
+    class HookBatch {
+    public:
+        explicit HookBatch(Engine& e) : engine_(e) { engine_.BeginHookBatch(); }
+        ~HookBatch() { engine_.EndHookBatch(); }
+        HookBatch(const HookBatch&) = delete;
+        HookBatch& operator=(const HookBatch&) = delete;
+
+    private:
+        Engine& engine_;
+    };
+    // Frees an object tree that never ran a hook (a scene load that failed).
+    void DiscardUnstarted(SceneObject& root);
+
+    // Raised once by Shutdown, after every component had OnAppQuitting
+    // (modules save their state here, e.g. the preferences).
+    Event<> quitting;
+
     // Timed routines.
     RoutineId StartRoutine(Component& owner, Routine routine);
     void StopRoutine(RoutineId id);
@@ -188,12 +211,14 @@ private:
         std::function<void()> callback;
     };
     struct RoutineEntry {
-        RoutineId id;
-        Component* owner;
+        RoutineId id = 0;
+        Component* owner = nullptr;
         std::shared_ptr<detail::Liveness> ownerLife;
         Routine::Handle handle;
-        double resumeAt = 0;  // for timed waits, in game or unscaled time
-        long long startedFrame = 0;
+        double resumeAt = 0;        // for timed waits, in game or unscaled time
+        long long waitFrame = 0;    // frame in which it last suspended
+        bool running = false;
+        bool finished = false;
     };
     struct DelayedDestroy {
         std::shared_ptr<detail::Liveness> life;
@@ -205,7 +230,9 @@ private:
     void RunFixedSteps();
     void RunHook(void (Component::*hook)());
     void RunRoutines();
-    void ResumeRoutine(RoutineEntry& entry);  // false when it ended
+    void ResumeRoutine(RoutineEntry& entry);
+    bool RoutineDue(const RoutineEntry& entry) const;
+    void FinishRoutine(RoutineEntry& entry);
     void EndOfFrame();
     void ProcessDestroys();
     void ProcessLoads();
@@ -217,10 +244,9 @@ private:
     void DeactivateComponent(Component& component);
     void CollectFrom(SceneObject& object, bool includeInactive, std::vector<Component*>& out) const;
     void CollectObjectsFrom(SceneObject& object, bool includeInactive, std::vector<SceneObject*>& out) const;
-    void SafeCall(Component& component, void (Component::*hook)());
-    template <class F>
-    void Guard(Object* context, F&& f);
-    void FreeAll();
+    void FreeDead();
+    SceneData* EnsureActiveScene();
+    void TearDownTree(SceneObject& root);
 
     EngineConfig config_;
     Engine* previous_ = nullptr;
@@ -242,7 +268,11 @@ private:
     std::vector<Object*> destroyQueue_;
     std::vector<DelayedDestroy> delayedDestroys_;
     std::vector<Component*> readyQueue_;
-    std::vector<RoutineEntry> routines_;
+    std::vector<std::unique_ptr<RoutineEntry>> routines_;
+    int batchDepth_ = 0;
+    std::vector<Component*> batchAdded_;
+    float fixedAccumulator_ = 0.0f;
+    double realStart_ = 0.0;
     RoutineId nextRoutineId_ = 1;
 
     std::vector<PhaseCallback> phaseCallbacks_;
