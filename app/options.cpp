@@ -1,0 +1,94 @@
+#include "app/options.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/core/log.h"
+
+#ifndef SNAKEHUNT_SOURCE_DIR
+#define SNAKEHUNT_SOURCE_DIR ""
+#endif
+#ifndef SNAKEHUNT_VERSION
+#define SNAKEHUNT_VERSION "0.0.0"
+#endif
+
+namespace app {
+
+ParseResult ParseOptions(int argc, const char* const* argv) {
+    ParseResult result;
+    Options& o = result.options;
+    CLI::App cli{"Snake Hunt: steer the rope snake and eat every human before they escape.", "snakehunt"};
+    cli.set_version_flag("--version", std::string("snakehunt ") + SNAKEHUNT_VERSION);
+    cli.add_flag("--headless", o.headless, "Run without a window");
+    long long frames = 0;
+    double seconds = 0;
+    unsigned long long seed = 0;
+    auto* framesOpt = cli.add_option("--frames", frames, "Stop after N frames");
+    auto* secondsOpt = cli.add_option("--seconds", seconds, "Stop after S seconds of game time");
+    auto* frameTimeOpt = cli.add_option("--frame-time", o.frameTime, "Fixed frame time of headless runs, in seconds");
+    cli.add_option("--assets", o.assetsDir, "Assets folder")->check(CLI::ExistingDirectory);
+    cli.add_option("--data-dir", o.dataDir, "Folder for progress and event logs");
+    auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random generator");
+    cli.add_option("--log-level", o.logLevel, "Least level logged: info, warning, error, exception")
+        ->check([](const std::string& v) {
+            eng::LogLevel level;
+            return eng::ParseLogLevel(v, level) ? std::string() : "unknown log level '" + v + "'";
+        });
+    cli.add_option("--input", o.inputScript, "Per-frame input script for headless runs")->check(CLI::ExistingFile);
+    cli.add_option("--screenshot", o.screenshot, "Write the last drawn frame as a PNG when the run ends");
+
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        result.exitCode = 0;
+        result.message = cli.help();
+        return result;
+    } catch (const CLI::CallForVersion&) {
+        result.exitCode = 0;
+        result.message = cli.version();
+        return result;
+    } catch (const CLI::ParseError& e) {
+        result.exitCode = 2;
+        result.message = std::string("snakehunt: ") + e.what() + "\nRun with --help for the options.";
+        return result;
+    }
+    auto fail = [&](const std::string& text) {
+        result.exitCode = 2;
+        result.message = "snakehunt: " + text + "\nRun with --help for the options.";
+        return result;
+    };
+    if (*framesOpt && frames <= 0) return fail("--frames must be a positive whole number");
+    if (*secondsOpt && !(seconds > 0)) return fail("--seconds must be a positive number");
+    if (*frameTimeOpt && !(o.frameTime >= 1e-4 && o.frameTime <= 1.0))
+        return fail("--frame-time must lie between 0.0001 and 1 second");
+    if (*framesOpt) o.frames = frames;
+    if (*secondsOpt) o.seconds = seconds;
+    if (*seedOpt) o.seed = seed;
+    return result;
+}
+
+std::string ResolveAssetsDir(const std::string& given, const std::string& executablePath) {
+    namespace fs = std::filesystem;
+    if (!given.empty()) return given;
+    std::error_code ec;
+    const fs::path exe = fs::weakly_canonical(fs::path(executablePath), ec);
+    for (fs::path dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
+        if (fs::exists(dir / "assets" / "build.json")) return (dir / "assets").string();
+        if (dir == dir.root_path()) break;
+    }
+    const fs::path source = fs::path(SNAKEHUNT_SOURCE_DIR) / "assets";
+    if (!std::string(SNAKEHUNT_SOURCE_DIR).empty() && fs::exists(source / "build.json")) return source.string();
+    return {};
+}
+
+std::string ResolveDataDir(const std::string& given) {
+    namespace fs = std::filesystem;
+    if (!given.empty()) return given;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return (fs::path(xdg) / "snakehunt").string();
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return (fs::path(home) / ".local" / "share" / "snakehunt").string();
+    return (fs::current_path() / "snakehunt-data").string();
+}
+
+}  // namespace app

@@ -1,0 +1,76 @@
+#include "app/runner.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "engine/core/core.h"
+
+namespace app {
+namespace {
+
+std::atomic<bool> g_stopSignal{false};
+
+extern "C" void OnStopSignal(int) { g_stopSignal = true; }
+
+}  // namespace
+
+int Run(const Options& options, const std::string& executablePath) {
+    eng::LogLevel level = eng::LogLevel::Warning;
+    eng::ParseLogLevel(options.logLevel, level);
+    eng::Log::SetMinLevel(level);
+
+    const std::string assets = ResolveAssetsDir(options.assetsDir, executablePath);
+    if (assets.empty()) {
+        std::fprintf(stderr, "error: no assets folder found (looked beside the executable and in the source tree); "
+                             "pass --assets DIR\n");
+        return 2;
+    }
+    const std::string dataDir = ResolveDataDir(options.dataDir);
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    if (ec) {
+        std::fprintf(stderr, "error: cannot create the data folder %s: %s\n", dataDir.c_str(), ec.message().c_str());
+        return 2;
+    }
+    if (options.seed) eng::Random::InitState(*options.seed);
+
+    eng::EngineConfig config;
+    config.assetsDir = assets;
+    config.dataDir = dataDir;
+    config.headless = true;
+    eng::Engine engine(config);
+
+    try {
+        engine.Boot();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "error: %s\n", e.what());
+        return 2;
+    }
+
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+
+    // Headless runs step with a fixed frame time; with a frame or time limit
+    // they run as fast as they can, without one they keep the pace of a clock.
+    const bool limited = options.frames || options.seconds;
+    const auto frameTime = static_cast<float>(options.frameTime);
+    auto next = std::chrono::steady_clock::now();
+    while (!engine.quitRequested() && !g_stopSignal) {
+        if (options.frames && eng::Time::frameCount() >= *options.frames) break;
+        if (options.seconds && eng::Time::time() >= *options.seconds - 1e-6) break;
+        engine.Step(frameTime);
+        if (!limited) {
+            next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(frameTime));
+            std::this_thread::sleep_until(next);
+        }
+    }
+    engine.Shutdown();
+    return 0;
+}
+
+}  // namespace app
