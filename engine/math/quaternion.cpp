@@ -51,32 +51,25 @@ Quaternion Quaternion::Euler(float x, float y, float z) {
 }
 
 Vector3 Quaternion::eulerAngles() const {
-    // For R = Ry * Rx * Rz the rows are
-    //   [ cy cz + sy sx sz, -cy sz + sy sx cz, sy cx ]
-    //   [ cx sz,             cx cz,            -sx   ]
-    //   [ -sy cz + cy sx sz, sy sz + cy sx cz, cy cx ]
+    // q = qy * qx * qz. With half angles a (x), b (y), c (z) and
+    // P = b + c, M = b - c, the components satisfy
+    //   w + x = (cos a + sin a) cos M,   y - z = (cos a + sin a) sin M
+    //   w - x = (cos a - sin a) cos P,   y + z = (cos a - sin a) sin P
+    // Reading a, P and M from these keeps full precision next to the
+    // straight up / down poles, where the split between y and z is
+    // arbitrary and is put entirely into y.
     const Quaternion q = Normalize(*this);
     const double qx = q.x, qy = q.y, qz = q.z, qw = q.w;
-    const double m00 = 1.0 - 2.0 * (qy * qy + qz * qz);
-    const double m01 = 2.0 * (qx * qy - qw * qz);
-    const double m02 = 2.0 * (qx * qz + qw * qy);
-    const double m10 = 2.0 * (qx * qy + qw * qz);
-    const double m11 = 1.0 - 2.0 * (qx * qx + qz * qz);
-    const double m12 = 2.0 * (qy * qz - qw * qx);
-    const double m22 = 1.0 - 2.0 * (qx * qx + qy * qy);
-    const double cx = std::sqrt(m02 * m02 + m22 * m22);
-    double ex, ey, ez;
-    if (cx > 1e-6) {
-        ex = std::atan2(-m12, cx);
-        ey = std::atan2(m02, m22);
-        ez = std::atan2(m10, m11);
-    } else {
-        // Looking straight up or down: y and z turn about the same axis, so
-        // put all of it into y.
-        ex = m12 < 0.0 ? 3.14159265358979323846 / 2.0 : -3.14159265358979323846 / 2.0;
-        ez = 0.0;
-        ey = m12 < 0.0 ? std::atan2(m01, m00) : std::atan2(-m01, m00);
-    }
+    const double A = std::hypot(qw + qx, qy - qz);  // cos a + sin a >= 0
+    const double B = std::hypot(qw - qx, qy + qz);  // cos a - sin a >= 0
+    const double ex = 2.0 * std::atan2(A - B, A + B);
+    double M = std::atan2(qy - qz, qw + qx);
+    double P = std::atan2(qy + qz, qw - qx);
+    constexpr double kPole = 1e-7;
+    if (B < kPole) P = M;  // x = +90: only b - c is defined
+    if (A < kPole) M = P;  // x = -90: only b + c is defined
+    const double ey = P + M;
+    const double ez = P - M;
     return {WrapDegrees(ex * kRad2Deg), WrapDegrees(ey * kRad2Deg), WrapDegrees(ez * kRad2Deg)};
 }
 

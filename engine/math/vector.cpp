@@ -5,11 +5,12 @@ namespace eng {
 namespace {
 
 // Shared by the 2D and 3D forms: the angle between two vectors from their
-// dot product and squared lengths, 0 when either is (near) zero.
-float AngleFromDot(float dot, float sqrA, float sqrB) {
-    const float denominator = std::sqrt(sqrA * sqrB);
-    if (denominator < 1e-15f) return 0.0f;
-    return std::acos(Mathf::Clamp(dot / denominator, -1.0f, 1.0f)) * Mathf::Rad2Deg;
+// dot product and the length of their cross product (atan2 keeps small angles
+// accurate where acos of a float dot would round them to 0). 0 when either
+// vector is (near) zero.
+float AngleFromDotAndCross(float dot, float crossLength, float sqrA, float sqrB) {
+    if (sqrA * sqrB < 1e-30f) return 0.0f;
+    return std::atan2(crossLength, dot) * Mathf::Rad2Deg;
 }
 
 // One step of the critically damped spring; V is Vector2 or Vector3.
@@ -53,7 +54,8 @@ Vector2 Vector2::MoveTowards(const Vector2& current, const Vector2& target, floa
 }
 
 float Vector2::Angle(const Vector2& from, const Vector2& to) {
-    return AngleFromDot(Dot(from, to), from.sqrMagnitude(), to.sqrMagnitude());
+    return AngleFromDotAndCross(Dot(from, to), Mathf::Abs(from.x * to.y - from.y * to.x), from.sqrMagnitude(),
+                                to.sqrMagnitude());
 }
 
 float Vector2::SignedAngle(const Vector2& from, const Vector2& to) {
@@ -80,7 +82,7 @@ Vector3 Vector3::MoveTowards(const Vector3& current, const Vector3& target, floa
 }
 
 float Vector3::Angle(const Vector3& from, const Vector3& to) {
-    return AngleFromDot(Dot(from, to), from.sqrMagnitude(), to.sqrMagnitude());
+    return AngleFromDotAndCross(Dot(from, to), Cross(from, to).magnitude(), from.sqrMagnitude(), to.sqrMagnitude());
 }
 
 float Vector3::SignedAngle(const Vector3& from, const Vector3& to, const Vector3& axis) {

@@ -15,6 +15,12 @@ namespace eng {
 struct Vector3;
 struct Vector4;
 
+namespace detail {
+constexpr float MaxAbs(float a, float b) { return Mathf::Max(a < 0 ? -a : a, b < 0 ? -b : b); }
+constexpr float MaxAbs(float a, float b, float c) { return MaxAbs(MaxAbs(a, b), c); }
+constexpr float MaxAbs(float a, float b, float c, float d) { return MaxAbs(MaxAbs(a, b), MaxAbs(c, d)); }
+}  // namespace detail
+
 // Squared-length threshold of vector equality (1e-5 squared).
 inline constexpr float kVectorEqualSqr = 9.999999e-11f;
 // Vectors shorter than this normalise to zero.
@@ -45,6 +51,11 @@ struct Vector2 {
 
     static Vector2 Normalize(const Vector2& v) {
         const float m = v.magnitude();
+        if (m == Mathf::Infinity) {  // squared length overflowed: scale down first
+            const float s = detail::MaxAbs(v.x, v.y);
+            if (!(s < Mathf::Infinity)) return Zero();  // infinite components have no direction
+            return Normalize(Vector2{v.x / s, v.y / s});
+        }
         return m > kVectorNormalizeEpsilon ? Vector2{v.x / m, v.y / m} : Zero();
     }
     static constexpr float Dot(const Vector2& a, const Vector2& b) { return a.x * b.x + a.y * b.y; }
@@ -128,6 +139,11 @@ struct Vector3 {
 
     static Vector3 Normalize(const Vector3& v) {
         const float m = v.magnitude();
+        if (m == Mathf::Infinity) {  // squared length overflowed: scale down first
+            const float s = detail::MaxAbs(v.x, v.y, v.z);
+            if (!(s < Mathf::Infinity)) return Zero();  // infinite components have no direction
+            return Normalize(Vector3{v.x / s, v.y / s, v.z / s});
+        }
         return m > kVectorNormalizeEpsilon ? Vector3{v.x / m, v.y / m, v.z / m} : Zero();
     }
     static constexpr float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
@@ -204,6 +220,11 @@ struct Vector4 {
 
     static Vector4 Normalize(const Vector4& v) {
         const float m = v.magnitude();
+        if (m == Mathf::Infinity) {  // squared length overflowed: scale down first
+            const float s = detail::MaxAbs(v.x, v.y, v.z, v.w);
+            if (!(s < Mathf::Infinity)) return Zero();  // infinite components have no direction
+            return Normalize(Vector4{v.x / s, v.y / s, v.z / s, v.w / s});
+        }
         return m > kVectorNormalizeEpsilon ? Vector4{v.x / m, v.y / m, v.z / m, v.w / m} : Zero();
     }
     static constexpr float Dot(const Vector4& a, const Vector4& b) {
