@@ -1,0 +1,54 @@
+// Replays an input script: a text file of per-frame input lines (the format
+// is described in engine/input/README.md). Used by headless runs
+// (`snakehunt --headless --input FILE`) and by tests.
+//
+//   auto script = eng::ScriptedInputDriver::Load("walk.input");   // null on a bad file
+//   if (script) eng::Input::AddDriver(script);
+//
+// Frame numbers are the engine's frame count (Time::frameCount(), 1 in the
+// first frame a run steps). Lines for frames that have already passed when
+// the driver is first polled are applied at that first poll, in order.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/input/input.h"
+
+namespace eng {
+
+class ScriptedInputDriver : public InputDriver {
+public:
+    // One low-level event of the script.
+    struct Step {
+        enum class Kind { KeyDown, KeyUp, MouseMove, MouseDown, MouseUp, TouchDown, TouchMove, TouchUp,
+                          TouchCancel, Screen };
+        long long frame = 0;
+        Kind kind = Kind::KeyDown;
+        int code = 0;      // key code, mouse button or finger id; width for Screen
+        Vector2 position;  // for moves, touches; (height, 0) for Screen
+        int line = 0;      // script line it came from
+    };
+
+    // Reads and checks a script file. On any bad line, logs an error naming
+    // the file and the line number and returns null.
+    static std::shared_ptr<ScriptedInputDriver> Load(const std::string& path);
+    // The same for script text; `name` stands for the file in messages.
+    static std::shared_ptr<ScriptedInputDriver> Parse(const std::string& text, const std::string& name,
+                                                      std::string* error = nullptr);
+
+    // True once every step has been fed.
+    bool finished() const { return next_ >= steps_.size(); }
+    // The last frame that has a step, 0 for an empty script.
+    long long lastFrame() const { return steps_.empty() ? 0 : steps_.back().frame; }
+    const std::vector<Step>& steps() const { return steps_; }
+
+    void Poll(InputFeed& feed) override;
+
+private:
+    std::vector<Step> steps_;  // sorted by frame, then by line order
+    std::size_t next_ = 0;
+};
+
+}  // namespace eng
