@@ -1,0 +1,54 @@
+// Boot and run of the game from the command line's options, in process.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/runner.h"
+#include "engine/core/log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class RunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("snakehunt-run-test-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root / "assets" / "Scenes");
+        options.headless = true;
+        options.frames = 30;
+        options.dataDir = (root / "data").string();
+        options.logLevel = "info";
+    }
+    void TearDown() override {
+        fs::remove_all(root);
+        eng::Log::SetMinLevel(eng::LogLevel::Info);
+    }
+    void Write(const fs::path& file, const std::string& text) { std::ofstream(root / file) << text; }
+
+    fs::path root;
+    app::Options options;
+};
+
+TEST_F(RunTest, TheShippedAssetsBootAndLogTheBootScene) {
+    eng::ScopedLogCapture log;
+    EXPECT_EQ(app::Run(options, "snakehunt"), 0);
+    EXPECT_TRUE(log->Contains(eng::LogLevel::Info, "Loaded scene Boot (build index 0)"));
+}
+
+TEST_F(RunTest, BrokenBuildSettingsStopWithStatusTwo) {
+    // No file at all, a broken file, a file naming a scene that does not exist.
+    for (const char* text : {static_cast<const char*>(nullptr), "{\"scenes\": ", "{\"scenes\": [\"Scenes/Missing.json\"]}"}) {
+        fs::remove(root / "assets" / "build.json");
+        if (text) Write("assets/build.json", text);
+        options.assetsDir = (root / "assets").string();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(app::Run(options, "snakehunt"), 2);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("build.json"), std::string::npos) << err;
+    }
+}
+
+}  // namespace
