@@ -1,0 +1,7 @@
+#include "engine/rx/trigger.h"
+
+namespace eng::rx {
+
+void ObservableTriggerBase::OnTeardown() { RaiseOnCompletedOnTeardown(); }
+
+}  // namespace eng::rx
