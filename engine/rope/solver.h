@@ -37,6 +37,7 @@
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
 #include "engine/core/event.h"
+#include "engine/core/object.h"
 #include "engine/math/math.h"
 
 namespace eng {
@@ -137,6 +138,8 @@ public:
     void SetParticleIndexInActor(int solverIndex, int indexInActor);
     void RegisterActor(Rope& actor);
     void UnregisterActor(Rope& actor);
+    // An actor's segment rest lengths changed.
+    void ActorChanged() { usedDirty_ = true; }
 
     std::string TypeName() const override { return "eng::RopeSolver"; }
 
@@ -159,6 +162,10 @@ private:
     struct ParticlePair {
         int a, b;
     };
+    struct SweepEntry {
+        float x;
+        int index;
+    };
 
     void GatherColliders(float dt);
     void BuildPlanes();
@@ -168,10 +175,10 @@ private:
     void SolveParticleContacts();
     void ApplyFriction();
     void ReportContacts();
-    void RebuildExclusions();
     bool Excluded(int a, int b) const;
-    template <class... A>
-    void Raise(const Event<A...>& event, const char* what, A... args);
+    template <class E, class... A>
+    void Raise(const E& event, const char* what, A&&... args);
+    void RebuildUsed();
 
     std::vector<Vector4> positions_, velocities_;
     std::vector<Vector3> previous_;
@@ -194,6 +201,8 @@ private:
     std::vector<ParticlePair> particlePairs_;
     std::vector<RopeContact> collisionContacts_, particleContacts_;
     std::vector<float> arcLength_;  // rest distance from the actor's head, by solver index
+    std::vector<float> scratchReach_;
+    std::vector<SweepEntry> sweep_;
 
     EventToken stepToken_ = 0;
     Engine* stepEngine_ = nullptr;
