@@ -60,7 +60,7 @@ void RopeSolver::OnBecameActive() {
     }
     // Ropes that became active before this solver did.
     for (Rope* rope : GetComponentsInChildren<Rope>()) {
-        if (rope->solver() || !rope->isActiveAndEnabled()) continue;
+        if (rope->solver() || !rope->state().active) continue;
         if (rope->GetComponentInParent<RopeSolver>() != this) continue;
         rope->AttachTo(*this);
     }
@@ -376,8 +376,8 @@ void RopeSolver::SolveParticleContacts() {
         const Vector3 d = Xyz(positions_[a]) - Xyz(positions_[b]);
         const float len = d.magnitude();
         const float overlap = radii_[a] + radii_[b] - len;
-        if (overlap <= 0.0f || len < 1e-9f) continue;
-        const Vector3 n = d / len;
+        if (overlap <= 0.0f) continue;
+        const Vector3 n = len > 1e-9f ? d / len : Vector3::Up();
         AddXyz(positions_[a], n * (overlap * wa / w));
         AddXyz(positions_[b], n * (-overlap * wb / w));
     }
