@@ -682,8 +682,8 @@ bool Engine::RoutineDue(const RoutineEntry& entry) const {
     const RoutineWait& w = entry.handle.promise().wait;
     switch (w.kind) {
         case RoutineWait::Kind::NextFrame: return true;
-        case RoutineWait::Kind::Seconds: return time_.time >= entry.resumeAt - 1e-9;
-        case RoutineWait::Kind::SecondsRealtime: return time_.unscaledTime >= entry.resumeAt - 1e-9;
+        case RoutineWait::Kind::Seconds: return time_.time >= entry.resumeAt - 1e-5;
+        case RoutineWait::Kind::SecondsRealtime: return time_.unscaledTime >= entry.resumeAt - 1e-5;
         case RoutineWait::Kind::Until: {
             bool result = false;
             Guarded(entry.ownerLife->object, [&] { result = !w.condition || w.condition(); });
