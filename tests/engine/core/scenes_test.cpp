@@ -19,10 +19,14 @@ using eng::SceneObject;
 
 std::vector<std::string>* g_events = nullptr;
 
+void Note(const std::string& what) {
+    if (g_events) g_events->push_back(what);
+}
+
 struct Marker : Component {
-    void OnCreated() override { g_events->push_back("created " + sceneObject().name()); }
-    void OnReady() override { g_events->push_back("ready " + sceneObject().name()); }
-    void OnTeardown() override { g_events->push_back("teardown " + sceneObject().name()); }
+    void OnCreated() override { Note("created " + sceneObject().name()); }
+    void OnReady() override { Note("ready " + sceneObject().name()); }
+    void OnTeardown() override { Note("teardown " + sceneObject().name()); }
 };
 
 struct IShape {
