@@ -88,9 +88,11 @@ class ReadContext {
 public:
     virtual ~ReadContext() = default;
     // The object a reference text names ("Snake/Head", "#id"); throws FieldError
-    // when it names nothing (or more than one object).
+    // when it names nothing (or more than one object). Null for a target that
+    // existed but is gone (the reference then reads as none).
     virtual SceneObject* ResolveObject(const std::string& ref) = 0;
-    // The asset at a resource path; throws FieldError when there is none.
+    // The asset at a resource path; throws FieldError when there is none. Null
+    // for a target that existed but is gone.
     virtual Object* ResolveAsset(const std::string& path) = 0;
 };
 
@@ -524,19 +526,28 @@ struct FieldCodec<Ref<T>> {
         }
         if constexpr (kAsset) {
             Object* asset = detail::ReadAssetRef(j, ctx);
+            if (!asset) {
+                out.Reset();
+                return;
+            }
             T* typed = dynamic_cast<T*>(asset);
             if (!typed)
                 throw FieldError("'" + j.get<std::string>() + "' is a " + detail::RegisteredNameOf(typeid(*asset)) +
                                  ", not a " + detail::RegisteredNameOf(typeid(T)));
             out.Reset(typed);
-        } else if constexpr (std::is_same_v<T, SceneObject>) {
-            out.Reset(detail::ReadRefTarget(j, ctx).object);
-        } else if constexpr (std::is_same_v<T, Transform>) {
-            out.Reset(&detail::ReadRefTarget(j, ctx).object->transform());
         } else {
+            // A null object is a target that is gone (a copied reference out of the tree).
             const detail::RefTarget t = detail::ReadRefTarget(j, ctx);
-            Component* c = detail::PickComponent(t, &Matches, detail::RegisteredNameOf(typeid(T)));
-            out.Reset(dynamic_cast<T*>(c));
+            if (!t.object) {
+                out.Reset();
+            } else if constexpr (std::is_same_v<T, SceneObject>) {
+                out.Reset(t.object);
+            } else if constexpr (std::is_same_v<T, Transform>) {
+                out.Reset(&t.object->transform());
+            } else {
+                Component* c = detail::PickComponent(t, &Matches, detail::RegisteredNameOf(typeid(T)));
+                out.Reset(dynamic_cast<T*>(c));
+            }
         }
     }
 

@@ -1,0 +1,372 @@
+#include "engine/data/preferences.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <limits>
+#include <mutex>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.h"
+
+namespace eng {
+namespace {
+
+struct Store {
+    std::mutex mutex;
+    PreferenceMap entries;
+    std::unique_ptr<PreferencesBackend> backend = std::make_unique<MemoryPreferencesBackend>();
+    bool dirty = false;
+    // A write failed: the end-of-frame flush waits for the next change (an
+    // explicit Save still tries), so a full disk does not log every frame.
+    bool retryBlocked = false;
+    bool chosen = false;
+};
+
+Store& S() {
+    static Store store;
+    return store;
+}
+
+template <class T>
+void Set(const std::string& key, T value) {
+    Store& s = S();
+    std::lock_guard lock(s.mutex);
+    auto it = s.entries.find(key);
+    if (it != s.entries.end() && std::holds_alternative<T>(it->second) && std::get<T>(it->second) == value) {
+        // Floats compare equal for +0/-0 only by value; keep the stored bits then.
+        if constexpr (!std::is_same_v<T, float>) return;
+        else if (std::signbit(std::get<float>(it->second)) == std::signbit(value)) return;
+    }
+    s.entries[key] = std::move(value);
+    s.dirty = true;
+    s.retryBlocked = false;
+}
+
+template <class T>
+T Get(const std::string& key, const T& defaultValue) {
+    Store& s = S();
+    std::lock_guard lock(s.mutex);
+    auto it = s.entries.find(key);
+    if (it == s.entries.end()) return defaultValue;
+    if (const T* v = std::get_if<T>(&it->second)) return *v;
+    // Stored under another type: that type's default, not the caller's.
+    return T{};
+}
+
+void WriteLocked(Store& s, bool force) {
+    if (!s.dirty) return;
+    if (s.retryBlocked && !force) return;
+    if (s.backend->Store(s.entries)) {
+        s.dirty = false;
+        s.retryBlocked = false;
+    } else {
+        s.retryBlocked = true;
+    }
+}
+
+nlohmann::json FloatJson(float f) {
+    if (std::isnan(f)) return "nan";
+    if (std::isinf(f)) return f > 0 ? "inf" : "-inf";
+    // The shortest text that reads back as the same float (0.1, not 0.100000001).
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, f);
+    *res.ptr = '\0';
+    return std::strtod(buf, nullptr);
+}
+
+std::string TimeStamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+    return buf;
+}
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// File backend
+
+FilePreferencesBackend::FilePreferencesBackend(std::filesystem::path file) : file_(std::move(file)) {}
+
+std::string FilePreferencesBackend::Format(const PreferenceMap& entries) {
+    nlohmann::json doc = nlohmann::json::object();  // std::map underneath: sorted keys
+    for (const auto& [key, value] : entries) {
+        nlohmann::json entry = nlohmann::json::object();
+        if (const int* i = std::get_if<int>(&value)) entry["int"] = *i;
+        else if (const float* f = std::get_if<float>(&value)) entry["float"] = FloatJson(*f);
+        else entry["string"] = std::get<std::string>(value);
+        doc[key] = std::move(entry);
+    }
+    // Texts that are not valid UTF-8 are written with replacement characters
+    // rather than failing the whole write.
+    return doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+bool FilePreferencesBackend::Parse(const std::string& text, PreferenceMap& out, std::string& error) {
+    nlohmann::json doc;
+    try {
+        doc = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        // Byte offset to line and column.
+        std::size_t line = 1, column = 1;
+        for (std::size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
+            if (text[i] == '\n') {
+                ++line;
+                column = 1;
+            } else {
+                ++column;
+            }
+        }
+        error = "is not valid JSON (line " + std::to_string(line) + ", column " + std::to_string(column) + ")";
+        return false;
+    }
+    if (!doc.is_object()) {
+        error = "is not a JSON object of entries";
+        return false;
+    }
+    PreferenceMap entries;
+    for (const auto& [key, entry] : doc.items()) {
+        const std::string shape = "entry \"" + key + "\" is not {\"int\": n}, {\"float\": x} or {\"string\": \"text\"}";
+        if (!entry.is_object() || entry.size() != 1) {
+            error = shape;
+            return false;
+        }
+        const auto& [kind, v] = *entry.items().begin();
+        if (kind == "int") {
+            if (v.is_number_integer() && v.get<long long>() >= std::numeric_limits<int>::min() &&
+                v.get<long long>() <= std::numeric_limits<int>::max()) {
+                entries[key] = static_cast<int>(v.get<long long>());
+                continue;
+            }
+            if (v.is_number_unsigned() && v.get<unsigned long long>() <= std::numeric_limits<int>::max()) {
+                entries[key] = static_cast<int>(v.get<unsigned long long>());
+                continue;
+            }
+            error = "entry \"" + key + "\" is not a 32-bit integer";
+            return false;
+        }
+        if (kind == "float") {
+            if (v.is_number()) {
+                entries[key] = static_cast<float>(v.get<double>());
+                continue;
+            }
+            if (v.is_string()) {
+                const std::string t = v.get<std::string>();
+                if (t == "nan") entries[key] = std::numeric_limits<float>::quiet_NaN();
+                else if (t == "inf") entries[key] = std::numeric_limits<float>::infinity();
+                else if (t == "-inf") entries[key] = -std::numeric_limits<float>::infinity();
+                if (entries.count(key)) continue;
+            }
+            error = "entry \"" + key + "\" is not a float";
+            return false;
+        }
+        if (kind == "string" && v.is_string()) {
+            entries[key] = v.get<std::string>();
+            continue;
+        }
+        error = shape;
+        return false;
+    }
+    out = std::move(entries);
+    return true;
+}
+
+PreferenceMap FilePreferencesBackend::Load() {
+    writable_ = true;
+    std::error_code ec;
+    if (!std::filesystem::exists(file_, ec)) return {};
+    std::string text;
+    {
+        std::ifstream in(file_, std::ios::binary);
+        std::ostringstream ss;
+        if (in) ss << in.rdbuf();
+        if (!in || in.bad()) {
+            Log::Error("Preferences file '" + file_.string() + "' could not be read (" + std::strerror(errno) +
+                       "); it is left as it is and preferences are not saved in this run");
+            writable_ = false;
+            return {};
+        }
+        text = ss.str();
+    }
+    PreferenceMap entries;
+    std::string error;
+    if (Parse(text, entries, error)) return entries;
+
+    // Keep the broken file: move it aside before anything can be written in its place.
+    std::filesystem::path aside = file_.string() + ".corrupt-" + TimeStamp();
+    for (int n = 2; std::filesystem::exists(aside, ec); ++n)
+        aside = file_.string() + ".corrupt-" + TimeStamp() + "-" + std::to_string(n);
+    std::filesystem::rename(file_, aside, ec);
+    if (ec) {
+        Log::Error("Preferences file '" + file_.string() + "' " + error + " and could not be moved aside (" +
+                   ec.message() + "); it is left as it is, preferences start empty and are not saved in this run");
+        writable_ = false;
+        return {};
+    }
+    Log::Error("Preferences file '" + file_.string() + "' " + error + "; moved it to '" + aside.string() +
+               "' and started with empty preferences");
+    return {};
+}
+
+bool FilePreferencesBackend::Store(const PreferenceMap& entries) {
+    if (!writable_) return false;
+    const std::string text = Format(entries);
+    const std::filesystem::path tmp = file_.string() + ".tmp";
+    auto fail = [&](const std::string& what) {
+        const std::string reason = std::strerror(errno);
+        ::unlink(tmp.c_str());
+        Log::Error("Preferences file '" + file_.string() + "' could not be written (" + what + ": " + reason + ")");
+        return false;
+    };
+    std::error_code ec;
+    if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
+
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return fail("open " + tmp.string());
+    if (crash_ == CrashPoint::AfterPartialTemp) {
+        crash_ = CrashPoint::None;
+        WriteAll(fd, text.data(), text.size() / 2);
+        ::close(fd);
+        return false;
+    }
+    if (!WriteAll(fd, text.data(), text.size())) {
+        ::close(fd);
+        return fail("write");
+    }
+    if (::fsync(fd) != 0) {
+        ::close(fd);
+        return fail("fsync");
+    }
+    if (::close(fd) != 0) return fail("close");
+    if (crash_ == CrashPoint::BeforeRename) {
+        crash_ = CrashPoint::None;
+        return false;
+    }
+    if (::rename(tmp.c_str(), file_.c_str()) != 0) return fail("rename");
+    // Make the rename itself durable.
+    const std::string dir = file_.has_parent_path() ? file_.parent_path().string() : ".";
+    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Facade
+
+int Preferences::GetInt(const std::string& key, int defaultValue) { return Get<int>(key, defaultValue); }
+float Preferences::GetFloat(const std::string& key, float defaultValue) { return Get<float>(key, defaultValue); }
+std::string Preferences::GetString(const std::string& key, const std::string& defaultValue) {
+    return Get<std::string>(key, defaultValue);
+}
+void Preferences::SetInt(const std::string& key, int value) { Set<int>(key, value); }
+void Preferences::SetFloat(const std::string& key, float value) { Set<float>(key, value); }
+void Preferences::SetString(const std::string& key, const std::string& value) { Set<std::string>(key, value); }
+
+bool Preferences::HasKey(const std::string& key) {
+    Store& s = S();
+    std::lock_guard lock(s.mutex);
+    return s.entries.count(key) > 0;
+}
+
+void Preferences::DeleteKey(const std::string& key) {
+    Store& s = S();
+    std::lock_guard lock(s.mutex);
+    if (s.entries.erase(key) > 0) {
+        s.dirty = true;
+        s.retryBlocked = false;
+    }
+}
+
+void Preferences::DeleteAll() {
+    Store& s = S();
+    std::lock_guard lock(s.mutex);
+    if (s.entries.empty()) return;
+    s.entries.clear();
+    s.dirty = true;
+    s.retryBlocked = false;
+}
+
+void Preferences::Save() {
+    Store& s = S();
+    std::lock_guard lock(s.mutex);
+    WriteLocked(s, true);
+}
+
+void Preferences::UseBackend(std::unique_ptr<PreferencesBackend> backend) {
+    Store& s = S();
+    std::lock_guard lock(s.mutex);
+    s.backend = std::move(backend);
+    s.entries = s.backend->Load();
+    s.dirty = false;
+    s.retryBlocked = false;
+    s.chosen = true;
+}
+
+MemoryPreferencesBackend& Preferences::UseMemoryBackend() {
+    auto backend = std::make_unique<MemoryPreferencesBackend>();
+    MemoryPreferencesBackend& ref = *backend;
+    UseBackend(std::move(backend));
+    return ref;
+}
+
+FilePreferencesBackend& Preferences::UseFileBackend(const std::filesystem::path& file) {
+    auto backend = std::make_unique<FilePreferencesBackend>(file);
+    FilePreferencesBackend& ref = *backend;
+    UseBackend(std::move(backend));
+    return ref;
+}
+
+bool Preferences::backendChosen() {
+    Store& s = S();
+    std::lock_guard lock(s.mutex);
+    return s.chosen;
+}
+
+bool Preferences::dirty() {
+    Store& s = S();
+    std::lock_guard lock(s.mutex);
+    return s.dirty;
+}
+
+PreferenceMap Preferences::Snapshot() {
+    Store& s = S();
+    std::lock_guard lock(s.mutex);
+    return s.entries;
+}
+
+namespace detail {
+void FlushPreferencesAtEndOfFrame() {
+    Store& s = S();
+    std::lock_guard lock(s.mutex);
+    WriteLocked(s, false);
+}
+}  // namespace detail
+
+}  // namespace eng

@@ -1,0 +1,109 @@
+// The preferences store: typed entries (32-bit integer, float, text) by key,
+// kept for the whole process and persisted by a backend.
+//
+// A read under another type than the stored one yields that type's default
+// (0, 0.0f, "") while HasKey stays true. Reads and writes go to memory; the
+// file backend writes the store out at the end of every frame in which it
+// changed (see InstallDataModule), on Save() and at shutdown.
+//
+// File backend: one JSON object, key -> {"int": 3} | {"float": 0.5} |
+// {"string": "text"}, keys sorted, floats that are not finite as "inf",
+// "-inf", "nan". Written atomically: a temporary file beside it is written,
+// flushed and synced, then renamed over the old one, so a crash at any point
+// leaves either the old or the new file. A file that cannot be read as that
+// shape is renamed aside (prefs.json.corrupt-YYYYMMDD-HHMMSS), one error line
+// names it and what is wrong, and the store starts empty; if it cannot be
+// moved aside, it is left untouched and nothing is written over it.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <variant>
+
+namespace eng {
+
+using PreferenceValue = std::variant<int, float, std::string>;
+using PreferenceMap = std::map<std::string, PreferenceValue>;
+
+// Where the store is kept between runs.
+class PreferencesBackend {
+public:
+    virtual ~PreferencesBackend() = default;
+    // The stored entries (empty when there are none or they were unreadable).
+    virtual PreferenceMap Load() = 0;
+    // Writes all entries; false when they could not be written (reported by the backend).
+    virtual bool Store(const PreferenceMap& entries) = 0;
+};
+
+class MemoryPreferencesBackend : public PreferencesBackend {
+public:
+    PreferenceMap Load() override { return stored; }
+    bool Store(const PreferenceMap& entries) override {
+        stored = entries;
+        ++storeCount;
+        return true;
+    }
+    PreferenceMap stored;
+    int storeCount = 0;
+};
+
+class FilePreferencesBackend : public PreferencesBackend {
+public:
+    explicit FilePreferencesBackend(std::filesystem::path file);
+    PreferenceMap Load() override;
+    bool Store(const PreferenceMap& entries) override;
+    const std::filesystem::path& file() const { return file_; }
+    // False after a broken file could not be moved aside: it is never written over.
+    bool writable() const { return writable_; }
+
+    // The text written for a set of entries (sorted keys, two-space indent).
+    static std::string Format(const PreferenceMap& entries);
+    // Parses the file text; false with `error` set when it is not the expected shape.
+    static bool Parse(const std::string& text, PreferenceMap& out, std::string& error);
+
+    // Tests: make the next Store stop after this step, as a crash would.
+    enum class CrashPoint { None, AfterPartialTemp, BeforeRename };
+    void SimulateCrashForTest(CrashPoint point) { crash_ = point; }
+
+private:
+    std::filesystem::path file_;
+    bool writable_ = true;
+    CrashPoint crash_ = CrashPoint::None;
+};
+
+class Preferences {
+public:
+    static int GetInt(const std::string& key, int defaultValue = 0);
+    static float GetFloat(const std::string& key, float defaultValue = 0.0f);
+    static std::string GetString(const std::string& key, const std::string& defaultValue = "");
+    static void SetInt(const std::string& key, int value);
+    static void SetFloat(const std::string& key, float value);
+    static void SetString(const std::string& key, const std::string& value);
+    static bool HasKey(const std::string& key);
+    static void DeleteKey(const std::string& key);
+    static void DeleteAll();
+    // Writes the store through the backend now (when it changed since the last write).
+    static void Save();
+
+    // An empty in-memory store (tests); returns the backend to inspect writes.
+    static MemoryPreferencesBackend& UseMemoryBackend();
+    // The file backend on `file`: loads it now (moving a broken file aside).
+    static FilePreferencesBackend& UseFileBackend(const std::filesystem::path& file);
+    static void UseBackend(std::unique_ptr<PreferencesBackend> backend);
+    // True once a backend was chosen by one of the Use* calls.
+    static bool backendChosen();
+
+    // True when something changed since the last write.
+    static bool dirty();
+    // The whole store (tests, tools).
+    static PreferenceMap Snapshot();
+};
+
+namespace detail {
+// The end-of-frame write (skipped after a failed write until the next change).
+void FlushPreferencesAtEndOfFrame();
+}  // namespace detail
+
+}  // namespace eng
