@@ -115,6 +115,7 @@ void Engine::Run(int frames, float deltaTime) {
 
 void Engine::Step(float deltaTime) {
     TimeState& t = time_;
+    inFrame_ = true;
     t.frameCount += 1;
     const float unscaled = std::clamp(deltaTime, 0.0f, t.maximumDeltaTime);
     t.unscaledDeltaTime = unscaled;
@@ -134,6 +135,7 @@ void Engine::Step(float deltaTime) {
     RunHook(&Component::OnLateFrame);
     EndOfFrame();
     RunPhase(Phase::Draw);
+    inFrame_ = false;
 }
 
 void Engine::RunPhase(Phase phase) {
@@ -508,7 +510,9 @@ std::shared_ptr<AsyncOperation> Engine::QueueLoad(int buildIndex, LoadSceneMode 
         return nullptr;
     }
     auto operation = std::make_shared<AsyncOperation>();
-    loads_.push_back({buildIndex, mode, operation, time_.frameCount + (async ? 1 : 0), 0});
+    // Outside a frame (at boot, in tests) the current frame is the coming one.
+    const long long current = time_.frameCount + (inFrame_ ? 0 : 1);
+    loads_.push_back({buildIndex, mode, operation, current + (async ? 1 : 0), 0});
     return operation;
 }
 
@@ -516,7 +520,8 @@ std::shared_ptr<AsyncOperation> Engine::QueueUnload(int handle) {
     SceneData* scene = FindScene(handle);
     if (!scene || scene == survivors_.get()) return nullptr;
     auto operation = std::make_shared<AsyncOperation>();
-    loads_.push_back({-1, LoadSceneMode::Additive, operation, time_.frameCount + 1, handle});
+    const long long current = time_.frameCount + (inFrame_ ? 0 : 1);
+    loads_.push_back({-1, LoadSceneMode::Additive, operation, current + 1, handle});
     return operation;
 }
 

@@ -254,6 +254,7 @@ private:
     bool quitRequested_ = false;
     bool shutdownDone_ = false;
     bool paused_ = false;
+    bool inFrame_ = false;  // inside Step
 
     std::vector<std::string> buildScenes_;
     std::unique_ptr<SceneData> survivors_;

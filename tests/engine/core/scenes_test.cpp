@@ -98,7 +98,7 @@ TEST_F(ScenesTest, AsyncLoadHappensAtTheEndOfTheNextFrameAndQueuedLoadsKeepTheir
     events.clear();
     engine.Step(0.01f);
     // The synchronous additive load goes first: it was due this frame.
-    EXPECT_EQ(events, (List{"created Wall", "loaded Level1"}));
+    EXPECT_EQ(events, (List{"ready Services", "created Wall", "loaded Level1"}));
     EXPECT_FALSE(op->isDone());
     events.clear();
     engine.Step(0.01f);
