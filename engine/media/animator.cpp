@@ -124,14 +124,21 @@ int Animator::TriggerSetCount(int hash) const {
 
 void AnimatorParameter::Bind(TypeBinder<AnimatorParameter>& b) {
     b.Field("name", &AnimatorParameter::name)
-        .Field("type", &AnimatorParameter::type)
+        .Field("kind", &AnimatorParameter::type)
         .Field("defaultFloat", &AnimatorParameter::defaultFloat)
         .Field("defaultInt", &AnimatorParameter::defaultInt)
         .Field("defaultBool", &AnimatorParameter::defaultBool);
 }
 
 void Animator::Bind(TypeBinder<Animator>& b) {
-    b.Field("parameters", &Animator::parameters_).Field("speed", &Animator::speed);
+    b.Property(
+         "parameters", [](const Animator& a) { return a.parameters_; },
+         [](Animator& a, std::vector<AnimatorParameter> list) {
+             a.parameters_ = std::move(list);
+             a.values_.clear();
+             a.valuesBuilt_ = false;
+         })
+        .Field("speed", &Animator::speed);
 }
 
 }  // namespace eng

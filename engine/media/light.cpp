@@ -8,7 +8,7 @@ namespace eng {
 Vector3 Light::direction() const { return transform().forward(); }
 
 void Light::Bind(TypeBinder<Light>& b) {
-    b.Field("type", &Light::type)
+    b.Field("lightType", &Light::type)
         .Field("color", &Light::color)
         .Field("intensity", &Light::intensity)
         .Field("range", &Light::range)

@@ -5,6 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/data/registry.h"
+#include "engine/data/resources.h"
 
 namespace eng {
 
@@ -270,11 +271,6 @@ void BuildCylinder(Builder& g, int segments) {
     BuildDisc(g, -1.0f, false, segments);
 }
 
-// The built-in meshes of one engine run, made on first use.
-struct BuiltinMeshes : EngineModule {
-    Ref<Mesh> meshes[6];
-};
-
 }  // namespace
 
 const char* Mesh::PrimitiveName(PrimitiveType type) {
@@ -309,14 +305,7 @@ void Mesh::BuildPrimitive(PrimitiveType type, Mesh& out) {
 }
 
 Mesh* Mesh::Primitive(PrimitiveType type) {
-    Engine& engine = Engine::Current();
-    Ref<Mesh>& slot = engine.Module<BuiltinMeshes>().meshes[static_cast<int>(type)];
-    if (!slot) {
-        Mesh* mesh = engine.CreateAsset<Mesh>();
-        BuildPrimitive(type, *mesh);
-        slot.Reset(mesh);
-    }
-    return slot.get();
+    return Resources::Load<Mesh>(std::string("builtin/") + PrimitiveName(type));
 }
 
 void Mesh::Bind(TypeBinder<Mesh>& b) {
@@ -354,3 +343,20 @@ void Mesh::Bind(TypeBinder<Mesh>& b) {
 }  // namespace eng
 
 ENG_REGISTER_ASSET(eng::Mesh, "Mesh");
+
+namespace {
+// "builtin/Cube" and friends in the resources, one of each per engine run.
+const bool kBuiltinMeshesRegistered = [] {
+    for (eng::PrimitiveType type : {eng::PrimitiveType::Sphere, eng::PrimitiveType::Capsule,
+                                    eng::PrimitiveType::Cylinder, eng::PrimitiveType::Cube,
+                                    eng::PrimitiveType::Plane, eng::PrimitiveType::Quad}) {
+        eng::Resources::RegisterBuiltin(std::string("builtin/") + eng::Mesh::PrimitiveName(type),
+                                        [type]() -> std::unique_ptr<eng::Object> {
+                                            auto mesh = std::make_unique<eng::Mesh>();
+                                            eng::Mesh::BuildPrimitive(type, *mesh);
+                                            return mesh;
+                                        });
+    }
+    return true;
+}();
+}  // namespace

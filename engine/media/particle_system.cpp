@@ -23,6 +23,7 @@ std::vector<ParticleSystem*> ParticleSystem::Children() const {
 }
 
 void ParticleSystem::Play(bool withChildren) {
+    awakePlayPending_ = false;
     if (!playing_ || !emitting_) {
         // A fresh cycle; a system already emitting carries on.
         time_ = 0.0f;
@@ -38,6 +39,7 @@ void ParticleSystem::Play(bool withChildren) {
 }
 
 void ParticleSystem::Stop(bool withChildren, bool clear) {
+    awakePlayPending_ = false;
     emitting_ = false;
     playing_ = false;
     if (clear) particles_.clear();
@@ -82,10 +84,16 @@ bool ParticleSystem::IsAlive(bool withChildren) const {
 }
 
 void ParticleSystem::OnBecameActive() {
-    if (playOnAwake) Play(false);
+    // Started at the next frame, so that a system made in code gets its
+    // settings first.
+    if (playOnAwake) awakePlayPending_ = true;
 }
 
 void ParticleSystem::OnFrame() {
+    if (awakePlayPending_) {
+        awakePlayPending_ = false;
+        if (playOnAwake) Play(false);
+    }
     Simulate(Time::deltaTime());
     CheckFinished();
 }

@@ -2,11 +2,13 @@
 // scaled frame time) in world space, so a renderer draws each live particle as
 // a point or a camera-facing quad of its size and colour.
 //
-// Playing: Play() starts the emission cycle of `duration` seconds (emitting
+// Playing: Play() starts the emission cycle of `duration` seconds, emitting
 // `burstCount` particles at the cycle's start and `emissionRate` per second
-// during it). A looping system starts a new cycle at its end; a non-looping
-// one stops emitting and counts as playing until its last particle dies.
-// Stop() ends the emission (particles live on unless asked to clear).
+// during it; with playOnAwake the system starts by itself in the first frame
+// after its object becomes active. A looping system starts a new cycle at
+// its end; a non-looping one stops emitting and counts as playing until its
+// last particle dies. Stop() ends the emission (particles live on unless
+// asked to clear).
 // With destroyWhenFinished, once the system (and its child systems) played and
 // nothing is left alive, its scene object is destroyed: effect copies clean up
 // after themselves.
@@ -116,6 +118,7 @@ private:
     bool emitting_ = false;
     bool played_ = false;
     bool finishedHandled_ = false;
+    bool awakePlayPending_ = false;
     float time_ = 0.0f;
     float emitCarry_ = 0.0f;
 };

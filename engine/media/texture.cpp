@@ -10,6 +10,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/data/registry.h"
+#include "engine/data/resources.h"
 
 namespace eng {
 
@@ -93,8 +94,6 @@ bool Texture2D::LoadImageFile(const std::string& path, std::string* error) {
     return true;
 }
 
-void Texture2D::Bind(TypeBinder<Texture2D>&) {}
-
 // ---------------------------------------------------------------------------
 
 Sprite* Sprite::Create(Texture2D* texture, const Rect& rect, const Vector2& pivot, float pixelsPerUnit) {
@@ -158,3 +157,19 @@ void Sprite::Bind(TypeBinder<Sprite>& b) {
 
 ENG_REGISTER_ASSET(eng::Texture2D, "Texture2D");
 ENG_REGISTER_ASSET(eng::Sprite, "Sprite");
+
+namespace {
+// Images in the resources are textures: "Textures/x" reads Textures/x.png.
+std::unique_ptr<eng::Object> LoadTextureFile(const std::filesystem::path& file, const std::string& resourcePath,
+                                             std::string& error) {
+    auto texture = std::make_unique<eng::Texture2D>();
+    if (!texture->LoadImageFile(file.string(), &error)) return nullptr;
+    const std::string::size_type slash = resourcePath.find_last_of('/');
+    texture->SetName(slash == std::string::npos ? resourcePath : resourcePath.substr(slash + 1));
+    return texture;
+}
+const bool kTextureLoadersRegistered = [] {
+    for (const char* ext : {".png", ".jpg", ".jpeg"}) eng::Resources::RegisterFileLoader(ext, &LoadTextureFile);
+    return true;
+}();
+}  // namespace

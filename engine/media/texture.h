@@ -2,10 +2,9 @@
 //
 // Texture2D holds RGBA8 pixels, 4 bytes per pixel, row 0 at the BOTTOM of the
 // image (texture coordinate (0, 0) is the bottom-left corner), so the array
-// uploads to OpenGL as it is. A texture in the resources is a JSON file with
-// its settings and a PNG of the same name beside it ("Textures/x" ->
-// Textures/x.json + Textures/x.png); LoadImage decodes PNG or JPEG bytes, for
-// example downloaded data.
+// uploads to OpenGL as it is. A texture in the resources is an image file
+// ("Textures/x" reads Textures/x.png, or .jpg); LoadImage decodes PNG or JPEG
+// bytes, for example downloaded data.
 //
 // A Sprite is a rectangle of a texture (in pixels) with a pivot (normalised,
 // (0.5, 0.5) is the centre) and a pixels-per-unit scale.
@@ -59,7 +58,6 @@ public:
     std::uint64_t revision() const { return revision_; }
 
     std::string TypeName() const override { return "eng::Texture2D"; }
-    static void Bind(TypeBinder<Texture2D>& b);
 
 private:
     int width_ = 0;
