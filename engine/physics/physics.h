@@ -66,6 +66,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/ray.h"
 #include "engine/data/asset.h"
+#include "engine/data/enum_names.h"
 #include "engine/math/math.h"
 
 namespace eng {
@@ -582,3 +583,9 @@ private:
 };
 
 }  // namespace eng
+
+ENG_ENUM_VALUES(eng::RigidbodyConstraints, {"None", 0}, {"FreezePositionX", 2}, {"FreezePositionY", 4},
+                {"FreezePositionZ", 8}, {"FreezeRotationX", 16}, {"FreezeRotationY", 32}, {"FreezeRotationZ", 64},
+                {"FreezePosition", 14}, {"FreezeRotation", 112}, {"FreezeAll", 126})
+ENG_ENUM_NAMES(eng::RigidbodyInterpolation, "None", "Interpolate")
+ENG_ENUM_NAMES(eng::QueryTriggerInteraction, "UseGlobal", "Ignore", "Collide")
