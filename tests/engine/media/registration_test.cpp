@@ -44,3 +44,48 @@ TEST(MediaRegistration, EveryKindRegistersWithItsFieldsAndNoBindErrors) {
 }
 
 }  // namespace
+
+#include "engine/data/prefab.h"
+#include "engine/media/media.h"
+
+namespace {
+
+// The way the game spawns an effect: a template whose root carries a particle
+// system, copied at a point and played with its children.
+TEST(MediaTemplates, EffectCopyPlaysWithItsChildrenAndRemovesItself) {
+    eng::Engine engine;
+    std::string error;
+    eng::Prefab* effect = eng::Prefab::FromJson(eng::Json::parse(R"({
+        "name": "HumanDead",
+        "components": [
+            {"type": "ParticleSystem", "playOnAwake": false, "loop": false, "duration": 0.5,
+             "startLifetime": 0.25, "burstCount": 8, "emissionRate": 0, "destroyWhenFinished": true,
+             "lightsEnabled": true, "light": "HumanDead/Glow", "lightRatio": 0.5},
+            {"type": "MeshFilter", "mesh": "builtin/Sphere"},
+            {"type": "MeshRenderer"}],
+        "children": [
+            {"name": "Glow", "components": [{"type": "Light", "lightType": "Point", "range": 3}]},
+            {"name": "Sparks", "components": [
+                {"type": "ParticleSystem", "playOnAwake": false, "loop": false, "duration": 1,
+                 "startLifetime": 0.25, "emissionRate": 20}]}]})"),
+                                                "HumanDead", &error);
+    ASSERT_NE(effect, nullptr) << error;
+
+    eng::SceneObject* copy = eng::Instantiate(*effect, eng::Vector3(1, 0, 2), eng::Quaternion::Identity());
+    ASSERT_NE(copy, nullptr);
+    eng::Ref<eng::SceneObject> alive(copy);
+    auto* root = copy->GetComponent<eng::ParticleSystem>();
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(root->lights().light.get(), nullptr);
+    EXPECT_EQ(root->lights().light->sceneObject().name(), "Glow") << "the reference points into the copy";
+    EXPECT_EQ(root->lights().light->sceneObject().transform().parent(), &copy->transform());
+    EXPECT_EQ(copy->GetComponent<eng::MeshFilter>()->sharedMesh(), eng::Mesh::Primitive(eng::PrimitiveType::Sphere));
+
+    root->Play(true);
+    EXPECT_EQ(root->particleCount(), 8);
+    EXPECT_EQ(root->particles()[0].position, eng::Vector3(1, 0, 2));
+    engine.Run(30, 0.05f);  // 1.5 s: the child emits for 1 s, its particles live 0.25 s
+    EXPECT_FALSE(alive);
+}
+
+}  // namespace
