@@ -37,6 +37,8 @@ public:
     // ---- agents -----------------------------------------------------
     void AddAgent(NavMeshAgent& agent);
     void RemoveAgent(NavMeshAgent& agent);
+    // Builds the mesh if needed and puts the agent on it; false when off the mesh.
+    bool EnsurePlaced(NavMeshAgent& agent);
     bool SetDestination(NavMeshAgent& agent, const Vector3& target);
     bool Warp(NavMeshAgent& agent, const Vector3& position);
     void ResetPath(NavMeshAgent& agent);
@@ -50,6 +52,19 @@ public:
 
 private:
     struct Impl;
+    enum class PlaceResult { Placed, OffMesh };
+    // Adds the agent to the crowd at the mesh point nearest `at` (growing a
+    // full crowd); `placed` is that point.
+    PlaceResult PlaceAt(NavMeshAgent& agent, const Vector3& at, Vector3& placed);
+    // Places an agent that is not in the crowd at its transform's position
+    // (with a warning once when that is off the mesh); with `resumePath`, a
+    // path it had is planned again from there.
+    bool Place(NavMeshAgent& agent, bool resumePath);
+    void GrowCrowd();
+    // Writes the simulated pose to the agent's transform.
+    void WriteBack(NavMeshAgent& agent, const Vector3& position, float dt, bool force);
+    float MaxAgentRadius() const;
+
     std::unique_ptr<Impl> impl_;
     Engine* engine_ = nullptr;
     EventToken stepToken_ = 0;

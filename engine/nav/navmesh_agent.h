@@ -69,6 +69,8 @@ public:
     Vector3 velocity() const;
     // The simulated position (equals the transform's while updatePosition).
     Vector3 nextPosition() const;
+    // Whether the agent stands on the mesh (building the mesh and placing the
+    // agent first when that is still due).
     bool isOnNavMesh() const;
 
     void OnBecameActive() override;
