@@ -88,5 +88,7 @@ private:
 // The layout frame of any object under a canvas (through objects without a
 // UiRect as well); the full-screen canvas frame for an object with none.
 UiFrame UiFrameOf(const SceneObject& object);
+// The frame of `object` given the frame its parent lays its children out in.
+UiFrame UiFrameInParent(const UiFrame& parentFrame, const SceneObject& object);
 
 }  // namespace eng
