@@ -21,6 +21,11 @@ float Canvas::EffectiveScaleFactor() const {
     return std::isfinite(s) && s > 1e-4f ? s : 1e-4f;
 }
 
+Vector2 Canvas::size() const {
+    const float s = EffectiveScaleFactor();
+    return {static_cast<float>(Screen::width()) / s, static_cast<float>(Screen::height()) / s};
+}
+
 bool Canvas::isRootCanvas() const {
     const Transform* parent = transform().parent();
     return !parent || !Of(parent->sceneObject());

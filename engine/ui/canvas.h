@@ -46,6 +46,8 @@ public:
 
     // Pixels per canvas unit on the current screen (always above 0).
     float EffectiveScaleFactor() const;
+    // The screen's size in this canvas's units.
+    Vector2 size() const;
     // A canvas under no other enabled canvas.
     bool isRootCanvas() const;
     // The nearest enabled canvas on this object or above it.

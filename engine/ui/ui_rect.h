@@ -67,7 +67,8 @@ public:
     bool ContainsScreenPoint(const Vector2& screenPoint) const;
 
     // The pivot relative to the parent's pivot, in the parent's units (what a
-    // transform calls the local position). Setting it moves anchoredPosition.
+    // transform calls the local position; a canvas's "pivot" is its
+    // bottom-left corner). Setting it moves anchoredPosition.
     Vector2 localPosition() const;
     void SetLocalPosition(const Vector2& p);
     // Moves the pivot onto a screen point (e.g. a world point's screen point).

@@ -81,6 +81,7 @@ TEST_F(Layout, CanvasScalesWithTheScreen) {
         cv.SetMatchWidthOrHeight(c.match);
         const std::string at = std::to_string(c.w) + "x" + std::to_string(c.h) + " match " + std::to_string(c.match);
         EXPECT_NEAR(cv.EffectiveScaleFactor(), c.scale, 1e-4f) << at;
+        EXPECT_NEAR(cv.size().x, c.w / c.scale, 1e-2f) << at;
         const float s = c.scale;
         ExpectRect(button.screenRect(), {c.w / 2.0f - 100 * s, c.h / 2.0f - 50 * s, 200 * s, 100 * s}, at);
         ExpectRect(label.screenRect(), {20 * s, c.h - 60 * s, 100 * s, 40 * s}, at);
