@@ -155,7 +155,8 @@ bool FilePreferencesBackend::Parse(const std::string& text, PreferenceMap& out, 
             error = shape;
             return false;
         }
-        const auto& [kind, v] = *entry.items().begin();
+        const std::string kind = entry.begin().key();
+        const nlohmann::json& v = entry.begin().value();
         if (kind == "int") {
             if (v.is_number_integer() && v.get<long long>() >= std::numeric_limits<int>::min() &&
                 v.get<long long>() <= std::numeric_limits<int>::max()) {
@@ -347,6 +348,13 @@ bool Preferences::backendChosen() {
     Store& s = S();
     std::lock_guard lock(s.mutex);
     return s.chosen;
+}
+
+void Preferences::ResetForTest() {
+    UseMemoryBackend();
+    Store& s = S();
+    std::lock_guard lock(s.mutex);
+    s.chosen = false;
 }
 
 bool Preferences::dirty() {

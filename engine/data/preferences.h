@@ -94,6 +94,8 @@ public:
     static void UseBackend(std::unique_ptr<PreferencesBackend> backend);
     // True once a backend was chosen by one of the Use* calls.
     static bool backendChosen();
+    // Back to the start state: an empty memory store, no backend chosen (tests).
+    static void ResetForTest();
 
     // True when something changed since the last write.
     static bool dirty();

@@ -145,12 +145,13 @@ namespace detail {
 
 bool IsReservedFieldName(std::string_view name) { return name == "type" || name == "enabled"; }
 
-void ReportBindError(const std::string& message) {
+void ReportBindError(const std::type_info& type, const std::string& message) {
+    const std::string line = ShortTypeName(type) + ": " + message;
     {
         std::lock_guard lock(BindErrorMutex());
-        BindErrors().push_back(message);
+        BindErrors().push_back(line);
     }
-    Log::Error("Type registry: " + message);
+    Log::Error("Type registry: " + line);
 }
 
 std::string ShortTypeName(const std::type_info& type) {

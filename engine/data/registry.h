@@ -285,7 +285,7 @@ private:
 namespace detail {
 // Names that the file format keeps for itself inside a component entry.
 bool IsReservedFieldName(std::string_view name);
-void ReportBindError(const std::string& message);
+void ReportBindError(const std::type_info& type, const std::string& message);
 
 template <class T>
 void BindFields(std::vector<FieldInfo>& fields) {
@@ -304,13 +304,13 @@ template <class T>
 void TypeBinder<T>::Add(FieldInfo f) {
     for (const FieldInfo& existing : fields_) {
         if (existing.name == f.name) {
-            detail::ReportBindError("field '" + f.name + "' of " + typeid(T).name() + " is bound twice");
+            detail::ReportBindError(typeid(T), "field '" + f.name + "' is bound twice");
             return;
         }
     }
     if (detail::IsReservedFieldName(f.name)) {
-        detail::ReportBindError("field name '" + f.name + "' of " + typeid(T).name() +
-                                " is reserved by the file format; bind it under another name");
+        detail::ReportBindError(typeid(T), "field name '" + f.name +
+                                               "' is reserved by the file format; bind it under another name");
         return;
     }
     fields_.push_back(std::move(f));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <mutex>
 #include <set>
 #include <sstream>
 
@@ -390,7 +391,15 @@ void Builder::ApplyFields() {
 void Builder::Discard() {
     pending_.clear();
     for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
-        if ((*it)->alive()) engine_.DiscardUnstarted(**it);
+        SceneObject* top = *it;
+        if (!top->alive()) continue;
+        // The engine unroots objects of the scenes it knows; a scene of the
+        // caller's (or the template check's) is cleaned here.
+        if (SceneData* scene = top->transform().parent() ? nullptr : top->scene()) {
+            auto& roots = scene->mutableRoots();
+            roots.erase(std::remove(roots.begin(), roots.end(), top), roots.end());
+        }
+        engine_.DiscardUnstarted(*top);
     }
     tops.clear();
 }
@@ -630,7 +639,13 @@ void InstallDataModule(Engine& engine) {
     engine.quitting.Add([] { Preferences::Save(); });
     if (!Preferences::backendChosen() && !engine.config().dataDir.empty())
         Preferences::UseFileBackend(engine.config().dataDir / "prefs.json");
-    for (const std::string& problem : TypeRegistry::Instance().registrationErrors()) Log::Error("Type registry: " + problem);
+    // Two types under one name: said once per process (field binding problems
+    // are reported when a type's fields are first used).
+    static std::once_flag reported;
+    std::call_once(reported, [] {
+        for (const std::string& problem : TypeRegistry::Instance().registrationErrors())
+            Log::Error("Type registry: " + problem);
+    });
 }
 
 }  // namespace eng
