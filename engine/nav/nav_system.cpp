@@ -699,6 +699,12 @@ void NavSystem::WriteBack(NavMeshAgent& agent, const Vector3& position, float dt
         t.SetPosition(position);
         agent.lastWritten_ = position;
         agent.wroteTransform_ = true;
+        // A body on the object follows the transform like a kinematic one:
+        // the physics world places it there at its next sync, and a dynamic
+        // body is kept from gathering speed (under gravity) that would carry
+        // it off the agent's position within the step.
+        if (Rigidbody* body = agent.GetComponent<Rigidbody>(); body && !body->isKinematic())
+            body->SetVelocity(Vector3::Zero());
     }
     if (agent.updateRotation && dt > 0.0f) {
         const Vector3 v = AgentVelocity(agent);

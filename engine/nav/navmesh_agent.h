@@ -6,9 +6,14 @@
 // physics world step, so that contacts see the agents' new positions. Each
 // step the agent writes its object's world position (updatePosition) and turns
 // it towards its horizontal velocity at `angularSpeed` (updateRotation). A
-// Rigidbody on the object is moved with it, like a kinematic body. Moving the
-// transform from outside (a teleport, a push by the physics) places the agent
-// at the new position on its next step.
+// Rigidbody on the object follows the transform like a kinematic body (the
+// physics world places it there at its sync; a dynamic body's velocity is
+// held at zero meanwhile). Moving the transform from outside (a push of the
+// physics, a teleport by game code) carries the agent along from its next
+// step: along the mesh for short moves, placed anew beyond 1 m.
+//
+// Arrival: the agent brakes at `acceleration` so as to stop at the stopping
+// distance; with a stopping distance of 0 it settles on the end point.
 //
 // Paths are computed at once: SetDestination replaces the current path before
 // it returns, so pathPending is always false. An agent stops moving when the
@@ -19,7 +24,6 @@
 // stays where it is: SetDestination and Warp return false.
 #pragma once
 
-#include <limits>
 #include <string>
 
 #include "engine/core/component.h"
@@ -46,9 +50,11 @@ public:
 
     static void Bind(TypeBinder<NavMeshAgent>& b);
 
-    // Plans a path to the mesh point nearest `target` and starts along it.
-    // False, keeping the current path, when the agent is off the mesh or
-    // there is no mesh point near the target.
+    // Plans a path to the mesh point nearest `target` (searched up to 10 m
+    // away horizontally, so a point beyond a wall or the floor's edge still
+    // leads to the nearest floor, as a partial path) and starts along it.
+    // False, keeping the current path, when the agent is off the mesh or no
+    // mesh point is that near the target.
     bool SetDestination(const Vector3& target);
     // The requested target (the agent's position when it has none).
     Vector3 destination() const;
@@ -82,7 +88,6 @@ private:
     int crowdIndex_ = -1;          // -1: not placed on the mesh
     bool hasPath_ = false;
     bool arrived_ = false;
-    bool stoppedApplied_ = false;  // the crowd holds it still for isStopped
     bool warnedOffMesh_ = false;
     NavMeshPathStatus status_ = NavMeshPathStatus::Invalid;
     Vector3 destination_;

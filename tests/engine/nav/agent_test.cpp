@@ -144,16 +144,29 @@ TEST_F(WalledFloor, AMoveFromOutsideCarriesTheAgent) {
     EXPECT_TRUE(RunUntil([&] { return agent.remainingDistance() <= 0.01f; }, 10.0f));
 }
 
-TEST_F(WalledFloor, AKinematicBodyFollowsTheAgent) {
-    NavMeshAgent& agent = Agent(start);
-    auto& body = agent.sceneObject().AddComponent<Rigidbody>();
-    body.SetIsKinematic(true);
-    agent.sceneObject().AddComponent<CapsuleCollider>().center = {0.0f, 1.0f, 0.0f};
-    ASSERT_TRUE(agent.SetDestination({-5.0f, 0.0f, 6.0f}));
-    RunSeconds(1.0f);
-    const Vector3 p = agent.transform().position();
-    EXPECT_GT(Flat(p, start), 1.0f);
-    EXPECT_LT(Vector3::Distance(body.position(), p), 1e-3f);
+TEST_F(WalledFloor, ABodyOnTheObjectFollowsTheAgent) {
+    for (const bool kinematic : {true, false}) {
+        SCOPED_TRACE(kinematic ? "kinematic" : "dynamic");
+        NavMeshAgent& agent = Agent(start);
+        auto& body = agent.sceneObject().AddComponent<Rigidbody>();
+        body.SetIsKinematic(kinematic);
+        body.SetConstraints(RigidbodyConstraints::FreezeRotation);
+        auto& capsule = agent.sceneObject().AddComponent<CapsuleCollider>();
+        capsule.center = {0.0f, 1.0f, 0.0f};
+        capsule.radius = 0.3f;
+        const Vector3 goal{-5.0f, 0.0f, 6.0f};
+        ASSERT_TRUE(agent.SetDestination(goal));
+        RunSeconds(1.0f);
+        EXPECT_GT(Flat(agent.transform().position(), start), 1.0f);
+        EXPECT_LT(Vector3::Distance(body.position(), agent.transform().position()), 0.01f);
+        // A dynamic body under gravity neither sinks nor drifts away.
+        EXPECT_TRUE(RunUntil([&] { return agent.remainingDistance() <= 0.01f; }, 10.0f));
+        RunSeconds(1.0f);
+        EXPECT_LT(Flat(body.position(), goal), 0.05f);
+        EXPECT_NEAR(body.position().y, 0.0f, 0.05f);
+        Object::Destroy(&agent.sceneObject());
+        engine.Step(kFrame);
+    }
 }
 
 TEST_F(WalledFloor, AgentsKeepApart) {
