@@ -204,37 +204,7 @@ bool BoxCollider::GetWorldShape(ColliderShape& out) const {
 bool BoxCollider::ClosestPointAndNormal(const Vector3& position, SurfacePoint& out) const {
     ColliderShape s;
     GetWorldShape(s);
-    const Quaternion inv = Quaternion::Inverse(s.rotation);
-    const Vector3 lp = inv * (position - s.center);
-    const Vector3 h = s.halfExtents;
-    const Vector3 q{Mathf::Clamp(lp.x, -h.x, h.x), Mathf::Clamp(lp.y, -h.y, h.y), Mathf::Clamp(lp.z, -h.z, h.z)};
-    const Vector3 d = lp - q;
-    const float len = d.magnitude();
-    if (len > 0.0f) {
-        out.point = s.center + s.rotation * q;
-        out.normal = (s.rotation * (d / len)).normalized();
-        out.distance = len;
-        return true;
-    }
-    // Inside (or on the surface): the nearest face.
-    int axis = 0;
-    float best = h.x - std::fabs(lp.x);
-    for (int i = 1; i < 3; ++i) {
-        const float gap = h[i] - std::fabs(lp[i]);
-        if (gap < best) {
-            best = gap;
-            axis = i;
-        }
-    }
-    Vector3 local = lp;
-    Vector3 n;
-    const float sign = lp[axis] >= 0.0f ? 1.0f : -1.0f;
-    local[axis] = sign * h[axis];
-    n[axis] = sign;
-    out.point = s.center + s.rotation * local;
-    out.normal = (s.rotation * n).normalized();
-    out.distance = -best;
-    return true;
+    return physics_detail::ShapeSurfacePoint(*this, s, position, Mathf::Infinity, out);
 }
 
 void BoxCollider::AppendTriangles(std::vector<Vector3>& vertices, std::vector<int>& indices) const {
@@ -272,8 +242,7 @@ bool SphereCollider::GetWorldShape(ColliderShape& out) const {
 bool SphereCollider::ClosestPointAndNormal(const Vector3& position, SurfacePoint& out) const {
     ColliderShape s;
     GetWorldShape(s);
-    SphereSurface(position, s.center, s.radius, s.rotation * Vector3::Up(), out);
-    return true;
+    return physics_detail::ShapeSurfacePoint(*this, s, position, Mathf::Infinity, out);
 }
 
 void SphereCollider::AppendTriangles(std::vector<Vector3>& vertices, std::vector<int>& indices) const {
@@ -305,10 +274,7 @@ bool CapsuleCollider::GetWorldShape(ColliderShape& out) const {
 bool CapsuleCollider::ClosestPointAndNormal(const Vector3& position, SurfacePoint& out) const {
     ColliderShape s;
     GetWorldShape(s);
-    const float hs = s.height * 0.5f - s.radius;
-    const Vector3 core = ClosestOnSegment(position, s.center + s.axis * hs, s.center - s.axis * hs);
-    SphereSurface(position, core, s.radius, AnyPerpendicular(s.axis), out);
-    return true;
+    return physics_detail::ShapeSurfacePoint(*this, s, position, Mathf::Infinity, out);
 }
 
 void CapsuleCollider::AppendTriangles(std::vector<Vector3>& vertices, std::vector<int>& indices) const {
@@ -335,7 +301,9 @@ bool MeshCollider::GetWorldShape(ColliderShape& out) const {
 }
 
 bool MeshCollider::ClosestPointAndNormal(const Vector3& position, SurfacePoint& out) const {
-    return physics_detail::MeshSurfacePoint(*this, position, Mathf::Infinity, out);
+    ColliderShape s;
+    if (!GetWorldShape(s)) return false;
+    return physics_detail::ShapeSurfacePoint(*this, s, position, Mathf::Infinity, out);
 }
 
 void MeshCollider::AppendTriangles(std::vector<Vector3>& vertices, std::vector<int>& indices) const {
@@ -362,12 +330,17 @@ namespace physics_detail {
 
 // Brute force over the mesh's triangles in world space. Convex meshes give a
 // signed distance: inside when behind every face.
+static bool Mirrored(const Matrix4x4& m) {
+    const Vector3 x = m.MultiplyVector(Vector3::Right()), y = m.MultiplyVector(Vector3::Up()),
+                  z = m.MultiplyVector(Vector3::Forward());
+    return Vector3::Dot(Vector3::Cross(x, y), z) < 0.0f;
+}
+
 static bool MeshSurfaceBrute(const MeshCollider& collider, const ColliderShape& s, const Vector3& p, SurfacePoint& out) {
     const auto& local = s.mesh->vertices();
     const auto& tris = s.mesh->triangles();
     const int count = static_cast<int>(local.size());
-    const Vector3 sc = collider.transform().lossyScale();
-    const bool mirrored = sc.x * sc.y * sc.z < 0.0f;
+    const bool mirrored = Mirrored(s.localToWorld);
     float best = Mathf::Infinity;
     bool found = false;
     bool inside = true;
@@ -409,9 +382,9 @@ static bool MeshSurfaceBrute(const MeshCollider& collider, const ColliderShape& 
     return found;
 }
 
-bool MeshSurfacePoint(const MeshCollider& collider, const Vector3& position, float maxDistance, SurfacePoint& out) {
-    ColliderShape s;
-    if (!collider.GetWorldShape(s)) return false;
+static bool MeshSurfacePoint(const MeshCollider& collider, const ColliderShape& s, const Vector3& position,
+                             float maxDistance, SurfacePoint& out) {
+    if (!s.mesh) return false;
     const ColliderProxy* proxy = collider.proxy();
     // The world's triangle tree, when this mesh is built as one (static, not convex).
     if (proxy && proxy->built && proxy->meshData && proxy->shape && !collider.convex &&
@@ -447,14 +420,66 @@ bool MeshSurfacePoint(const MeshCollider& collider, const Vector3& position, flo
         if (!std::isfinite(nearest.best)) return false;
         const float d = std::sqrt(nearest.best);
         Vector3 n = d > 1e-6f ? (lp - nearest.point) / d : nearest.normal;
-        const Vector3 sc = collider.transform().lossyScale();
-        if (d <= 1e-6f && sc.x * sc.y * sc.z < 0.0f) n = -n;
+        if (d <= 1e-6f && Mirrored(s.localToWorld)) n = -n;
         out.point = s.center + s.rotation * nearest.point;
         out.normal = (s.rotation * n).normalized();
         out.distance = d;
         return true;
     }
     return MeshSurfaceBrute(collider, s, position, out);
+}
+
+bool ShapeSurfacePoint(const Collider& collider, const ColliderShape& s, const Vector3& p, float maxDistance,
+                       SurfacePoint& out) {
+    switch (s.type) {
+        case ColliderShapeType::Box: {
+            const Quaternion inv = Quaternion::Inverse(s.rotation);
+            const Vector3 lp = inv * (p - s.center);
+            const Vector3 h = s.halfExtents;
+            const Vector3 q{Mathf::Clamp(lp.x, -h.x, h.x), Mathf::Clamp(lp.y, -h.y, h.y),
+                            Mathf::Clamp(lp.z, -h.z, h.z)};
+            const Vector3 d = lp - q;
+            const float len = d.magnitude();
+            if (len > 0.0f) {
+                out.point = s.center + s.rotation * q;
+                out.normal = (s.rotation * (d / len)).normalized();
+                out.distance = len;
+                return true;
+            }
+            // Inside (or on the surface): the nearest face.
+            int axis = 0;
+            float best = h.x - std::fabs(lp.x);
+            for (int i = 1; i < 3; ++i) {
+                const float gap = h[i] - std::fabs(lp[i]);
+                if (gap < best) {
+                    best = gap;
+                    axis = i;
+                }
+            }
+            Vector3 local = lp;
+            Vector3 n;
+            const float sign = lp[axis] >= 0.0f ? 1.0f : -1.0f;
+            local[axis] = sign * h[axis];
+            n[axis] = sign;
+            out.point = s.center + s.rotation * local;
+            out.normal = (s.rotation * n).normalized();
+            out.distance = -best;
+            return true;
+        }
+        case ColliderShapeType::Sphere:
+            SphereSurface(p, s.center, s.radius, s.rotation * Vector3::Up(), out);
+            return true;
+        case ColliderShapeType::Capsule: {
+            const float hs = s.height * 0.5f - s.radius;
+            const Vector3 core = ClosestOnSegment(p, s.center + s.axis * hs, s.center - s.axis * hs);
+            SphereSurface(p, core, s.radius, AnyPerpendicular(s.axis), out);
+            return true;
+        }
+        case ColliderShapeType::Mesh:
+            return collider.shapeType() == ColliderShapeType::Mesh &&
+                   MeshSurfacePoint(static_cast<const MeshCollider&>(collider), s, p, maxDistance, out);
+    }
+    return false;
 }
 
 }  // namespace physics_detail

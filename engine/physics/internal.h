@@ -81,6 +81,8 @@ struct ColliderProxy {
     ObjectRecord record;
     int childIndex = -1;                            // in the owner's compound
     btTransform pose = btTransform::getIdentity();  // last pushed pose (world, or local in the compound)
+    ColliderShape worldShape;                       // as of the last sync
+    bool hasWorldShape = false;
     float friction = 0.6f, restitution = 0.0f;
 };
 
@@ -122,9 +124,11 @@ struct BodyProxy {
 // The closest point of a triangle to p (Ericson, Real-Time Collision Detection 5.1.5).
 Vector3 ClosestPointOnTriangle(const Vector3& p, const Vector3& a, const Vector3& b, const Vector3& c);
 
-// The nearest surface point of a mesh collider within maxDistance (infinite:
-// any), using the world's triangle tree when it has one.
-bool MeshSurfacePoint(const MeshCollider& collider, const Vector3& position, float maxDistance, SurfacePoint& out);
+// The nearest surface point of `collider`'s shape `s` (its world shape, live
+// or as of the last sync). Meshes look only within maxDistance (infinite: any)
+// and use the world's triangle tree when there is one.
+bool ShapeSurfacePoint(const Collider& collider, const ColliderShape& s, const Vector3& p, float maxDistance,
+                       SurfacePoint& out);
 
 // Lossy scale, position and rotation of a collider's object in one walk.
 struct WorldPose {

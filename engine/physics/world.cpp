@@ -73,16 +73,14 @@ void MaterialOf(const Collider& c, float& friction, float& restitution) {
     }
 }
 
-// The shape's pose in the world: the object's pose with the scaled centre.
-btTransform ShapeWorldPose(const Collider& c, const WorldPose& w) {
-    Vector3 local;
-    switch (c.shapeType()) {
-        case ColliderShapeType::Box: local = static_cast<const BoxCollider&>(c).center; break;
-        case ColliderShapeType::Sphere: local = static_cast<const SphereCollider&>(c).center; break;
-        case ColliderShapeType::Capsule: local = static_cast<const CapsuleCollider&>(c).center; break;
-        case ColliderShapeType::Mesh: break;
+// Caches the collider's world shape (as of this sync) and returns its pose.
+btTransform RefreshWorldShape(ColliderProxy& cp) {
+    cp.hasWorldShape = cp.collider->GetWorldShape(cp.worldShape);
+    if (!cp.hasWorldShape) {
+        const WorldPose w = PoseOf(cp.collider->transform());
+        return ToBt(w.position, w.rotation);
     }
-    return ToBt(w.position + w.rotation * Vector3::Scale(local, w.scale), w.rotation);
+    return ToBt(cp.worldShape.center, cp.worldShape.rotation);
 }
 
 ShapeKey MakeKey(const Collider& c, bool onBody) {
@@ -279,7 +277,8 @@ struct PhysicsWorld::Impl {
                 const Vector3 h = Vector3::Max(AbsV(Vector3::Scale(key.size, key.scale)) * 0.5f,
                                                Vector3::One() * kMinExtent);
                 auto box = std::make_unique<btBoxShape>(ToBt(h));
-                box->setMargin(std::clamp(std::min({h.x, h.y, h.z}) * 0.1f, 0.0001f, 0.04f));
+                // A small margin: ray and sweep queries round the box's edges by it.
+                box->setMargin(std::clamp(std::min({h.x, h.y, h.z}) * 0.1f, 0.0001f, 0.01f));
                 cp.shape = std::move(box);
                 break;
             }
@@ -389,7 +388,7 @@ struct PhysicsWorld::Impl {
             int flags = trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
             flags |= owner ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
             o->setCollisionFlags(flags);
-            cp.pose = ShapeWorldPose(*cp.collider, PoseOf(cp.collider->transform()));
+            cp.pose = RefreshWorldShape(cp);
             o->setWorldTransform(cp.pose);
             o->setInterpolationWorldTransform(cp.pose);
             o->setFriction(cp.friction);
@@ -404,10 +403,11 @@ struct PhysicsWorld::Impl {
         }
     }
 
-    btTransform ChildLocalPose(const ColliderProxy& cp, const BodyProxy& bp) const {
+    // The collider's pose within its body (refreshing its world shape).
+    btTransform ChildLocalPose(ColliderProxy& cp, const BodyProxy& bp) const {
         const WorldPose body = PoseOf(bp.body->transform());
         const btTransform bodyPose = ToBt(body.position, body.rotation);
-        return bodyPose.inverse() * ShapeWorldPose(*cp.collider, PoseOf(cp.collider->transform()));
+        return bodyPose.inverse() * RefreshWorldShape(cp);
     }
 
     void RebuildCompound(BodyProxy& bp) {
@@ -616,7 +616,7 @@ struct PhysicsWorld::Impl {
             ColliderProxy& cp = *up;
             if (!cp.shape) continue;
             if (cp.object) {
-                const btTransform pose = ShapeWorldPose(*cp.collider, PoseOf(cp.collider->transform()));
+                const btTransform pose = RefreshWorldShape(cp);
                 if (!Same(pose, cp.pose)) {
                     cp.pose = pose;
                     cp.object->setWorldTransform(pose);
@@ -854,13 +854,14 @@ struct PhysicsWorld::Impl {
         }
         const auto test = [&](ColliderProxy* cp) {
             if (!cp || !Passes(*cp, mask, triggers)) return;
+            if (!cp->hasWorldShape) return;
+            // Against the shape as of the last sync, like the broad phase.
+            if (cp->worldShape.type == ColliderShapeType::Mesh &&
+                static_cast<const MeshCollider*>(cp->collider)->sharedMesh.get() != cp->worldShape.mesh)
+                return;
             SurfacePoint sp;
-            bool ok;
-            if (cp->collider->shapeType() == ColliderShapeType::Mesh)
-                ok = MeshSurfacePoint(static_cast<const MeshCollider&>(*cp->collider), center, reach, sp);
-            else
-                ok = cp->collider->ClosestPointAndNormal(center, sp);
-            if (ok && sp.distance <= reach) out.push_back({cp, sp});
+            if (ShapeSurfacePoint(*cp->collider, cp->worldShape, center, reach, sp) && sp.distance <= reach)
+                out.push_back({cp, sp});
         };
         for (const btCollisionObject* o : candidates) {
             const ObjectRecord* rec = RecordOf(o);
