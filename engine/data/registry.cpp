@@ -399,8 +399,10 @@ RefTarget ReadRefTarget(const Json& j, ReadContext& ctx) {
 Component* PickComponent(const RefTarget& t, const std::function<bool(Component&)>& matches,
                          const std::string& wanted) {
     int seen = 0;
+    const Component* transform = &t.object->transform();
     for (const auto& c : t.object->components()) {
-        if (!c->alive() || c->destroyRequested()) continue;
+        // Transforms are referred to as Ref<Transform>, never picked as "a component".
+        if (!c->alive() || c->destroyRequested() || c.get() == transform) continue;
         if (t.component && !t.component->IsExactly(*c)) continue;
         if (!matches(*c)) continue;
         if (seen++ == t.index) return c.get();
@@ -416,9 +418,10 @@ Json WriteComponentRef(const Component& component, const std::function<bool(Comp
     Json base = ctx.ObjectRef(component.sceneObject());
     if (base.is_null()) return base;
     const SceneObject& owner = component.sceneObject();
+    const Component* transform = &owner.transform();
     // The first component that the field type accepts needs no more than the object.
     for (const auto& c : owner.components()) {
-        if (!c->alive() || c->destroyRequested() || !matches(*c)) continue;
+        if (!c->alive() || c->destroyRequested() || c.get() == transform || !matches(*c)) continue;
         if (c.get() == &component) return base;
         break;
     }
@@ -426,7 +429,7 @@ Json WriteComponentRef(const Component& component, const std::function<bool(Comp
     int index = 0;
     for (const auto& c : owner.components()) {
         if (c.get() == &component) break;
-        if (!c->alive() || c->destroyRequested() || !matches(*c)) continue;
+        if (!c->alive() || c->destroyRequested() || c.get() == transform || !matches(*c)) continue;
         if (type && !type->IsExactly(*c)) continue;
         ++index;
     }

@@ -517,7 +517,10 @@ struct FieldCodec<Ref<T>> {
 
     static std::string Kind() { return "Ref<" + detail::RegisteredNameOf(typeid(T)) + ">"; }
 
-    static bool Matches(Component& c) { return dynamic_cast<T*>(&c) != nullptr; }
+    static bool Matches(Component& c) {
+        if constexpr (std::is_base_of_v<T, Component>) return true;  // Ref<Component>: any
+        else return dynamic_cast<T*>(&c) != nullptr;
+    }
 
     static void Read(const Json& j, Ref<T>& out, ReadContext& ctx) {
         if (j.is_null()) {

@@ -62,6 +62,7 @@ void ExpectEveryKind(const eng::SceneData& scene) {
     EXPECT_EQ(e->xf.get(), &child->transform());
     EXPECT_EQ(e->food.get(), foods[1]);
     EXPECT_EQ(e->edible.get(), static_cast<IEdible*>(foods[0]));
+    EXPECT_EQ(e->any.get(), foods[0]);  // the first component that is not the transform
     EXPECT_EQ(e->prefab.get(), eng::Resources::Load<eng::Prefab>("Prefabs/Human"));
     ASSERT_NE(e->settings.get(), nullptr);
     EXPECT_EQ(e->settings->speed, 9.5f);

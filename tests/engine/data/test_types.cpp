@@ -45,6 +45,7 @@ void Everything::Bind(eng::TypeBinder<Everything>& b) {
         .Field("xf", &Everything::xf)
         .Field("food", &Everything::food)
         .Field("edible", &Everything::edible)
+        .Field("any", &Everything::any)
         .Field("prefab", &Everything::prefab)
         .Field("settings", &Everything::settings)
         .Field("floats", &Everything::floats)

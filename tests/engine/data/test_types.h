@@ -82,6 +82,7 @@ public:
     eng::Ref<eng::Transform> xf;
     eng::Ref<Food> food;
     eng::Ref<IEdible> edible;
+    eng::Ref<eng::Component> any;
     eng::Ref<eng::Prefab> prefab;
     eng::Ref<Settings> settings;
     std::vector<float> floats;
