@@ -181,7 +181,13 @@ Object* Resources::LoadObject(const std::string& path) {
         Log::Error("Resources: " + error);
         return nullptr;
     }
-    if (auto it = data.resources.find(norm); it != data.resources.end()) return it->second.object;
+    if (auto it = data.resources.find(norm); it != data.resources.end()) {
+        detail::ResourceEntry& cached = it->second;
+        // A loaded asset that was destroyed since is loaded afresh.
+        if (!cached.object || cached.object->alive() || cached.loading) return cached.object;
+        data.paths.erase(cached.object);
+        data.resources.erase(it);
+    }
     detail::ResourceEntry& entry = data.resources[norm];
 
     Factory builtin;

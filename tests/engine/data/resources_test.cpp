@@ -43,6 +43,14 @@ TEST_F(ResourcesTest, LoadsDataAssetsAndTemplatesByPathOncePerRun) {
     EXPECT_EQ(Resources::Load<eng::Prefab>("Settings/Fast"), nullptr);
     EXPECT_EQ(log->Count(eng::LogLevel::Error), 0u) << LogText();
 
+    // A destroyed asset is loaded afresh.
+    eng::Object::Destroy(fast);
+    engine.Run(1);
+    auto* reloaded = Resources::Load<Settings>("Settings/Fast");
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_TRUE(reloaded->alive());
+    EXPECT_EQ(reloaded->speed, 9.5f);
+
     // A new run loads afresh.
     {
         eng::EngineConfig config;
@@ -50,7 +58,7 @@ TEST_F(ResourcesTest, LoadsDataAssetsAndTemplatesByPathOncePerRun) {
         eng::Engine other(config);
         auto* again = Resources::Load<Settings>("Settings/Fast");
         ASSERT_NE(again, nullptr);
-        EXPECT_NE(again, fast);
+        EXPECT_NE(again, reloaded);
     }
 }
 
