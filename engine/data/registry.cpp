@@ -448,6 +448,7 @@ Object* ReadAssetRef(const Json& j, ReadContext& ctx) {
 void ReadStruct(const Json& j, void* owner, const std::vector<FieldInfo>& fields, ReadContext& ctx) {
     if (!j.is_object()) ThrowKind("an object", j);
     for (const auto& [key, value] : j.items()) {
+        if (key.rfind("//", 0) == 0) continue;  // a comment in a hand-written file
         const FieldInfo* field = nullptr;
         for (const FieldInfo& f : fields)
             if (f.name == key) field = &f;
