@@ -209,7 +209,10 @@ void RopeSolver::Step(float dt) {
     const float h = dt / static_cast<float>(subs);
     const float keep = std::max(0.0f, 1.0f - damping * h);
 
+    BuildPlanes(dt);
+
     for (int s = 0; s < subs; ++s) {
+        for (Plane& plane : planes_) plane.depth = 0.0f;
         // Prediction.
         for (int index : used_) {
             const auto i = static_cast<std::size_t>(index);
@@ -222,7 +225,6 @@ void RopeSolver::Step(float dt) {
             }
             SetXyz(positions_[i], x + v * h);
         }
-        BuildPlanes();
         if (particleCollisions) BuildParticlePairs();
         else particlePairs_.clear();
 
@@ -290,20 +292,22 @@ void RopeSolver::GatherColliders(float dt) {
     }
 }
 
-// Contact planes for this substep, from the surface nearest to each
-// particle's position at the start of the substep: the particle may not cross
-// the plane, whatever its predicted position (no tunnelling through thin
-// colliders).
-void RopeSolver::BuildPlanes() {
+// Contact planes for this step, from the surface nearest to each particle at
+// the start of the step: the particle may not cross the plane during the
+// step, whatever its predicted positions (no tunnelling through thin
+// colliders). Surfaces beyond the particle's reach in this step are skipped.
+void RopeSolver::BuildPlanes(float dt) {
     planes_.clear();
+    const float g = gravity.magnitude();
     for (const ColliderPair& pair : candidates_) {
         Collider* c = stepColliders_[static_cast<std::size_t>(pair.collider)].get();
         if (!c) continue;
         const auto i = static_cast<std::size_t>(pair.particle);
+        const Vector3 x = Xyz(positions_[i]);
         SurfacePoint sp;
-        if (!c->ClosestPointAndNormal(previous_[i], sp)) continue;
-        const float travel = (Xyz(positions_[i]) - previous_[i]).magnitude();
-        if (sp.distance - radii_[i] > contactOffset + travel) continue;
+        if (!c->ClosestPointAndNormal(x, sp)) continue;
+        const float reach = contactOffset + (Xyz(velocities_[i]).magnitude() + g * dt) * dt;
+        if (sp.distance - radii_[i] > reach) continue;
         planes_.push_back({pair.particle, pair.collider, sp.point, sp.normal, 0.0f});
     }
 }

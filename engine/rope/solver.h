@@ -18,7 +18,8 @@
 //   2. broad phase: the physics world's enabled, non-trigger colliders on a
 //      layer of collisionLayers whose bounds meet a particle's swept sphere;
 //      their order in this step's list is the contacts' collider body number
-//   3. `substeps` times: prediction under gravity and damping, then
+//   3. contact planes from the surfaces nearest to each particle, then
+//      `substeps` times: prediction under gravity and damping, then
 //      `iterations` passes of distance constraints, collider contacts and
 //      particle contacts, then friction, then velocity = displacement / time
 //   4. onCollision(solver, contacts) with the particle-collider contacts and
@@ -168,7 +169,7 @@ private:
     };
 
     void GatherColliders(float dt);
-    void BuildPlanes();
+    void BuildPlanes(float dt);
     void BuildParticlePairs();
     void SolveDistances();
     void SolveColliderContacts();
