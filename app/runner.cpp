@@ -8,6 +8,9 @@
 #include <thread>
 
 #include "engine/core/core.h"
+#include "engine/data/scene_file.h"
+#include "engine/input/input.h"
+#include "engine/input/scripted_input_driver.h"
 
 namespace app {
 namespace {
@@ -43,6 +46,13 @@ int Run(const Options& options, const std::string& executablePath) {
     config.dataDir = dataDir;
     config.headless = true;
     eng::Engine engine(config);
+    // Scene files, object copies and the preferences file in the data folder.
+    eng::InstallDataModule(engine);
+    if (!options.inputScript.empty()) {
+        auto script = eng::ScriptedInputDriver::Load(options.inputScript);
+        if (!script) return 2;  // the driver has logged the bad line
+        eng::Input::AddDriver(script);
+    }
 
     try {
         engine.Boot();

@@ -38,6 +38,24 @@ TEST_F(RunTest, TheShippedAssetsBootAndLogTheBootScene) {
     EXPECT_TRUE(log->Contains(eng::LogLevel::Info, "Loaded scene Boot (build index 0)"));
 }
 
+TEST_F(RunTest, ACorruptPreferencesFileIsKeptAsideAndTheRunGoesOn) {
+    fs::create_directories(root / "data");
+    Write("data/prefs.json", "this is not json");
+    options.frames = 5;
+    eng::ScopedLogCapture log;
+    EXPECT_EQ(app::Run(options, "snakehunt"), 0);
+    EXPECT_TRUE(log->Contains(eng::LogLevel::Error, (root / "data" / "prefs.json").string()));
+    int kept = 0;
+    for (const auto& entry : fs::directory_iterator(root / "data")) {
+        if (entry.path().filename().string().rfind("prefs.json.corrupt-", 0) == 0) {
+            ++kept;
+            std::ifstream in(entry.path());
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "this is not json");
+        }
+    }
+    EXPECT_EQ(kept, 1);
+}
+
 TEST_F(RunTest, BrokenBuildSettingsStopWithStatusTwo) {
     // No file at all, a broken file, a file naming a scene that does not exist.
     for (const char* text : {static_cast<const char*>(nullptr), "{\"scenes\": ", "{\"scenes\": [\"Scenes/Missing.json\"]}"}) {
