@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine/core/core.h"
+#include "engine/data/preferences.h"
 #include "engine/data/scene_file.h"
 #include "engine/input/input.h"
 #include "engine/input/scripted_input_driver.h"
@@ -45,8 +46,10 @@ int Run(const Options& options, const std::string& executablePath) {
     config.assetsDir = assets;
     config.dataDir = dataDir;
     config.headless = true;
+    // Progress lives in the data folder; a broken file is moved aside here.
+    eng::Preferences::UseFileBackend((std::filesystem::path(dataDir) / "prefs.json").string());
     eng::Engine engine(config);
-    // Scene files, object copies and the preferences file in the data folder.
+    // Scene files, object copies and the end-of-frame preferences flush.
     eng::InstallDataModule(engine);
     if (!options.inputScript.empty()) {
         auto script = eng::ScriptedInputDriver::Load(options.inputScript);
