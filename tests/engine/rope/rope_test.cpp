@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/core.h"
+#include "engine/data/registry.h"
 #include "engine/physics/physics.h"
 #include "engine/rope/rope.h"
 
@@ -429,6 +430,32 @@ TEST_F(RopeTest, RopeAsChildOfALaterSolverIsAdoptedAndKeepsItsStateWhileInactive
     ASSERT_EQ(after.size(), before.size());
     for (std::size_t k = 0; k < after.size(); ++k) EXPECT_EQ(after[k], before[k]);
     EXPECT_TRUE(log->entries().empty());
+}
+
+}  // namespace
+
+// ---- scene-file registration --------------------------------------------------------------------------
+
+namespace {
+
+TEST(RopeRegistration, ComponentsAreRegisteredWithTheirSettings) {
+    using eng::TypeRegistry;
+    const struct {
+        const char* type;
+        std::vector<const char*> fields;
+    } cases[] = {
+        {"RopeSolver", {"gravity", "damping", "substeps", "iterations", "contactOffset", "friction", "collisionLayers",
+                        "particleCollisions"}},
+        {"Rope", {"particleCount", "length", "resolution", "thickness", "mass", "direction", "selfCollisions"}},
+        {"RopeCursor", {}},
+        {"RopePathSmoother", {"up"}},
+    };
+    for (const auto& c : cases) {
+        const eng::TypeInfo* info = TypeRegistry::Instance().Find(c.type);
+        ASSERT_NE(info, nullptr) << c.type;
+        EXPECT_EQ(info->fields().size(), c.fields.size()) << c.type;
+        for (const char* f : c.fields) EXPECT_NE(info->FindField(f), nullptr) << c.type << "." << f;
+    }
 }
 
 }  // namespace
