@@ -197,7 +197,6 @@ bool BoxCollider::GetWorldShape(ColliderShape& out) const {
     out.rotation = w.rotation;
     out.center = w.position + w.rotation * Vector3::Scale(center, w.scale);
     out.halfExtents = Vector3::Max(Abs(Vector3::Scale(size, w.scale)) * 0.5f, Vector3::One() * kMinExtent);
-    out.localToWorld = Matrix4x4::TRS(out.center, out.rotation, Vector3::One());
     return true;
 }
 
@@ -235,7 +234,6 @@ bool SphereCollider::GetWorldShape(ColliderShape& out) const {
     out.rotation = w.rotation;
     out.center = w.position + w.rotation * Vector3::Scale(center, w.scale);
     out.radius = std::max(std::fabs(radius) * MaxAbs(w.scale), kMinExtent);
-    out.localToWorld = Matrix4x4::TRS(out.center, out.rotation, Vector3::One());
     return true;
 }
 
@@ -267,7 +265,6 @@ bool CapsuleCollider::GetWorldShape(ColliderShape& out) const {
     out.radius = std::max(std::fabs(radius) * crossScale, kMinExtent);
     out.height = std::max(std::fabs(height) * axisScale, 2.0f * out.radius);
     out.axis = (w.rotation * AxisVector(dir)).normalized();
-    out.localToWorld = Matrix4x4::TRS(out.center, out.rotation, Vector3::One());
     return true;
 }
 

@@ -83,6 +83,15 @@ struct ColliderProxy {
     btTransform pose = btTransform::getIdentity();  // last pushed pose (world, or local in the compound)
     ColliderShape worldShape;                       // as of the last sync
     bool hasWorldShape = false;
+    // The transform as seen at the last sync (and the owner's pose version),
+    // to skip colliders that did not move.
+    Vector3 seenPosition, seenScale;
+    Quaternion seenRotation;
+    std::uint64_t seenBodyVersion = 0;
+    bool seen = false;
+    // The ancestors and the set of bodies when the owner was last looked up.
+    std::uintptr_t seenAncestry = 0;
+    std::uint64_t seenBodies = 0;
     float friction = 0.6f, restitution = 0.0f;
 };
 
@@ -119,6 +128,7 @@ struct BodyProxy {
     Vector3 movePos;
     Quaternion moveRot;
     Vector3 preStepVelocity;
+    std::uint64_t poseVersion = 1;  // changes whenever the body's pose does
 };
 
 // The closest point of a triangle to p (Ericson, Real-Time Collision Detection 5.1.5).

@@ -16,7 +16,8 @@
 //
 // Contacts. A pair of solid colliders touching after a step reports
 // OnContactBegin to every component of both objects (disabled components
-// included) when at least one of the two colliders belongs to a rigid body,
+// included; an object inactive by then hears nothing) when at least one of
+// the two colliders belongs to a rigid body,
 // kinematic or not; static colliders count, so a kinematic body moved by its
 // transform reports contacts with walls. OnContactEnd follows when the pair
 // stops touching. The Collision passed to each side describes the OTHER
@@ -190,7 +191,7 @@ struct ColliderShape {
     float height = 0.0f;       // capsule: total height, caps included (>= 2 * radius)
     Vector3 axis;              // capsule: unit world direction of its length
     const Mesh* mesh = nullptr;   // mesh: the source mesh (local vertices)
-    Matrix4x4 localToWorld;       // mesh: vertex transform (the object's transform)
+    Matrix4x4 localToWorld;       // mesh: vertex transform (the object's transform); identity otherwise
 };
 
 // A collider near a sphere (see PhysicsWorld::SphereContacts).
@@ -209,7 +210,10 @@ struct SphereContact {
 // MovePosition) and push dynamic bodies. The body's origin is the object's
 // position; its colliders are those on the object and on descendants without
 // a body of their own. Velocities are world space; angular velocity in
-// radians per second.
+// radians per second. A disabled body (or one on an inactive object) is out
+// of the world: its colliders act as static ones; its velocity is kept for
+// when it comes back. The world never writes interpolated poses into
+// transforms: a display that wants smooth motion reads interpolatedPosition().
 class Rigidbody : public Component {
 public:
     Rigidbody() = default;

@@ -213,13 +213,15 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<BodyProxy>> bodies;
     std::unordered_map<const SceneObject*, BodyProxy*> bodyByObject;
     std::uint64_t nextOrder = 1;
+    std::uint64_t bodiesVersion = 1;  // changes when a body joins or leaves
     unsigned matrix[32];
     bool matrixDirty = false;
     std::vector<Retired> retired;
 
     // Contacts of the last step and of the step before.
     std::vector<RawPoint> points;
-    std::vector<PairState> current, previous;
+    std::vector<PairState> current, previous, before;
+    std::vector<std::size_t> ended, begun;
     bool gathered = false;
 
     // Query scratch space (kept between calls).
@@ -236,6 +238,24 @@ struct PhysicsWorld::Impl {
     }
 
     ColliderProxy* Find(const Collider& c) const { return c.proxy(); }
+
+    // A fingerprint of a transform's chain of ancestors.
+    static std::uintptr_t Ancestry(const Transform& t) {
+        std::uintptr_t h = 0;
+        for (const Transform* p = t.parent(); p; p = p->parent())
+            h = (h ^ reinterpret_cast<std::uintptr_t>(p)) * 0x100000001b3ull + 1;
+        return h;
+    }
+
+    // The owner body, looked up again only when bodies came or went or the
+    // collider's ancestry changed.
+    BodyProxy* OwnerOf(ColliderProxy& cp) const {
+        const std::uintptr_t ancestry = Ancestry(cp.collider->transform());
+        if (cp.built && cp.seenBodies == bodiesVersion && cp.seenAncestry == ancestry) return cp.owner;
+        cp.seenBodies = bodiesVersion;
+        cp.seenAncestry = ancestry;
+        return FindOwner(*cp.collider);
+    }
 
     BodyProxy* FindOwner(const Collider& c) const {
         if (bodyByObject.empty()) return nullptr;
@@ -378,6 +398,7 @@ struct PhysicsWorld::Impl {
         cp.trigger = trigger;
         cp.layer = layer;
         cp.built = true;
+        cp.seen = false;
         MaterialOf(*cp.collider, cp.friction, cp.restitution);
         if (!cp.shape) return;  // nothing to collide with
         if (trigger || !owner) {
@@ -520,14 +541,17 @@ struct PhysicsWorld::Impl {
         btRigidBody& rb = *bp.rb;
         const Vector3 p = t.position();
         const Quaternion q = t.rotation();
+        bool changed = false;
         if (bp.kinematic == 1) {
-            Vector3 tp = bp.hasMovePos ? bp.movePos : p;
-            Quaternion tq = (bp.hasMoveRot ? bp.moveRot : q).normalized();
-            if (bp.hasMovePos || bp.hasMoveRot) {
-                t.SetPositionAndRotation(tp, tq);
-            }
+            const Vector3 tp = bp.hasMovePos ? bp.movePos : p;
+            const Quaternion tq = (bp.hasMoveRot ? bp.moveRot : q).normalized();
+            if (bp.hasMovePos || bp.hasMoveRot) t.SetPositionAndRotation(tp, tq);
             const btTransform target = ToBt(tp, tq);
-            rb.setWorldTransform(target);
+            if (bp.teleport || !Same(target, rb.getWorldTransform())) {
+                rb.setWorldTransform(target);
+                changed = true;
+            }
+            // A teleport does not sweep: no velocity from the old pose.
             if (bp.teleport) rb.setInterpolationWorldTransform(target);
         } else {
             const bool moved = !bp.written || !Same(p, bp.writtenPos) || !Same(q, bp.writtenRot);
@@ -544,10 +568,32 @@ struct PhysicsWorld::Impl {
                     bp.prevRot = bp.curRot = tq;
                 }
                 ReadBackTransform(bp);
+                changed = true;
             }
         }
         bp.hasMovePos = bp.hasMoveRot = bp.teleport = false;
-        if (bp.inWorld) world.updateSingleAabb(&rb);
+        if (changed) {
+            ++bp.poseVersion;
+            if (bp.inWorld) world.updateSingleAabb(&rb);
+        }
+    }
+
+    // True when the collider's transform (and its body's pose) are as at the
+    // last sync; otherwise remembers the new ones.
+    static bool Unmoved(ColliderProxy& cp) {
+        const Transform& t = cp.collider->transform();
+        const Vector3 p = t.position(), sc = t.lossyScale();
+        const Quaternion q = t.rotation();
+        const std::uint64_t version = cp.owner ? cp.owner->poseVersion : 0;
+        if (cp.seen && Same(p, cp.seenPosition) && Same(q, cp.seenRotation) && Same(sc, cp.seenScale) &&
+            version == cp.seenBodyVersion)
+            return true;
+        cp.seen = true;
+        cp.seenPosition = p;
+        cp.seenRotation = q;
+        cp.seenScale = sc;
+        cp.seenBodyVersion = version;
+        return false;
     }
 
     // ---- the sync ---------------------------------------------------------
@@ -573,7 +619,7 @@ struct PhysicsWorld::Impl {
         for (auto& up : colliders) {
             ColliderProxy& cp = *up;
             const Collider& c = *cp.collider;
-            BodyProxy* owner = FindOwner(c);
+            BodyProxy* owner = OwnerOf(cp);
             const bool trigger = c.isTrigger();
             const int layer = c.layer();
             const ShapeKey key = MakeKey(c, owner && !trigger);
@@ -614,7 +660,7 @@ struct PhysicsWorld::Impl {
         // Collider poses: own objects in the world, children within their body.
         for (auto& up : colliders) {
             ColliderProxy& cp = *up;
-            if (!cp.shape) continue;
+            if (!cp.shape || Unmoved(cp)) continue;
             if (cp.object) {
                 const btTransform pose = RefreshWorldShape(cp);
                 if (!Same(pose, cp.pose)) {
@@ -660,6 +706,7 @@ struct PhysicsWorld::Impl {
             if (b.rb->isActive() || !b.written) {
                 b.body->transform().SetPositionAndRotation(pos, rot);
                 ReadBackTransform(b);
+                ++b.poseVersion;
             }
         }
         GatherContacts();
@@ -797,26 +844,26 @@ struct PhysicsWorld::Impl {
     void Dispatch() {
         if (!gathered) return;
         gathered = false;
-        // Keep this step's pairs: callbacks may run queries, not steps, but
-        // the lists must not change under the walk.
-        std::vector<PairState> now = current;
-        std::vector<PairState> before = std::move(previous);
-        previous = now;
-        // Ends first, then begins, both in pair order.
+        // `before` takes the pairs of the previous dispatch, `previous` becomes
+        // this step's; callbacks may run queries (not steps), which leave both alone.
+        std::swap(before, previous);
+        previous.assign(current.begin(), current.end());
+        ended.clear();
+        begun.clear();
         std::size_t i = 0, j = 0;
-        std::vector<const PairState*> ended, begun;
-        while (i < before.size() || j < now.size()) {
-            if (j >= now.size() || (i < before.size() && before[i].key < now[j].key)) {
-                ended.push_back(&before[i++]);
-            } else if (i >= before.size() || now[j].key < before[i].key) {
-                begun.push_back(&now[j++]);
+        while (i < before.size() || j < previous.size()) {
+            if (j >= previous.size() || (i < before.size() && before[i].key < previous[j].key)) {
+                ended.push_back(i++);
+            } else if (i >= before.size() || previous[j].key < before[i].key) {
+                begun.push_back(j++);
             } else {
                 ++i;
                 ++j;
             }
         }
-        for (const PairState* p : ended) Report(*p, false, false);
-        for (const PairState* p : begun) Report(*p, true, true);
+        // Ends first, then begins, both in pair order.
+        for (std::size_t k : ended) Report(before[k], false, false);
+        for (std::size_t k : begun) Report(previous[k], true, true);
     }
 
     // ---- queries ----------------------------------------------------------
@@ -1157,6 +1204,7 @@ void PhysicsWorld::AddBody(Rigidbody& body) {
     BodyProxy* raw = bp.get();
     im.bodies.push_back(std::move(bp));
     im.bodyByObject.emplace(&body.sceneObject(), raw);
+    ++im.bodiesVersion;
     im.ApplySettings(*raw);  // adds it to the Bullet world
     im.ReadBackTransform(*raw);
     body.SetProxy(raw);
@@ -1189,6 +1237,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& body) {
     }
     im.bodies.erase(std::remove_if(im.bodies.begin(), im.bodies.end(), [&](const auto& p) { return p.get() == bp; }),
                     im.bodies.end());
+    ++im.bodiesVersion;
     body.SetProxy(nullptr);
 }
 

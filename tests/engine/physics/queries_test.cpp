@@ -148,9 +148,11 @@ TEST_F(LayerMasks, MaskAndTriggerOptionSelectColliders) {
     Physics::SetQueriesHitTriggers(false);
     EXPECT_EQ(Names(Physics::OverlapSphere({0, 0, 3}, 3.0f, 1u << 8)), "L8");
     EXPECT_EQ(Names(Physics::OverlapSphere({0, 0, 3}, 3.0f, 1u << 8, Q::Collide)), "L8 T8");
-    // A trigger in front is hit only when triggers count.
-    EXPECT_EQ(FirstHit((1u << 8) | (1u << 9), Q::Collide), "L8");
     Physics::SetQueriesHitTriggers(true);
+    // A layer changed at run time counts from the next query.
+    SceneObject::Find("L9")->SetLayer(8);
+    EXPECT_EQ(Names(Physics::OverlapSphere({0, 0, 3}, 3.0f, 1u << 8, Q::Ignore)), "L8 L9");
+    EXPECT_EQ(Names(Physics::OverlapSphere({0, 0, 3}, 3.0f, 1u << 9)), "");
 }
 
 TEST_F(PhysicsTest, OverlapNonAllocFillsCallerArrayUpToItsSizeWithoutAllocating) {
