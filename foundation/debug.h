@@ -42,7 +42,9 @@ namespace detail {
 template <class M>
 bool IsMissingMessage(const M& message) {
     using D = std::decay_t<M>;
-    if constexpr (std::is_pointer_v<D> || std::is_same_v<D, std::nullptr_t>) {
+    if constexpr (std::is_array_v<M>) {
+        return false;
+    } else if constexpr (std::is_pointer_v<D> || std::is_same_v<D, std::nullptr_t>) {
         return message == nullptr;
     } else if constexpr (requires { message.has_value(); }) {
         return !message.has_value();

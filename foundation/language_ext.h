@@ -99,13 +99,23 @@ public:
     template <class E, class... Flags>
         requires(std::is_enum_v<E> && (std::is_same_v<E, Flags> && ...))
     static bool HasFlags(E source, Flags... flags) {
-        return (IsSet(source, flags) && ...);
+        if constexpr (sizeof...(Flags) == 0) {
+            (void)source;
+            return true;
+        } else {
+            return (IsSet(source, flags) && ...);
+        }
     }
     // True when at least one given flag is set in source; false for no flags.
     template <class E, class... Flags>
         requires(std::is_enum_v<E> && (std::is_same_v<E, Flags> && ...))
     static bool HasAnyFlag(E source, Flags... flags) {
-        return (IsSet(source, flags) || ...);
+        if constexpr (sizeof...(Flags) == 0) {
+            (void)source;
+            return false;
+        } else {
+            return (IsSet(source, flags) || ...);
+        }
     }
 
     // Attaches an annotation to the member that names `member` (at start-up).

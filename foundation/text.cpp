@@ -15,7 +15,7 @@ namespace tev {
 namespace {
 
 // Shortest round-trip digits of `value` in the general form: fixed notation
-// for decimal exponents from -5 up to below `precision`, otherwise
+// for decimal exponents from -4 up to below `precision`, otherwise
 // "d.dddE+XX" with at least two exponent digits.
 template <class F>
 std::string ShortestText(F value, int precision) {
@@ -33,7 +33,7 @@ std::string ShortestText(F value, int precision) {
         if (sci[i] != '.') digits += sci[i];
     const int exponent = std::atoi(sci.c_str() + e + 1);
     std::string out = negative ? "-" : "";
-    if (exponent >= -5 && exponent < precision) {
+    if (exponent >= -4 && exponent < precision) {
         if (exponent < 0) {
             out += "0.";
             out.append(static_cast<std::size_t>(-exponent - 1), '0');

@@ -49,6 +49,8 @@ std::string ToText(const T& value) {
         return value;
     } else if constexpr (std::is_same_v<D, std::string_view>) {
         return std::string(value);
+    } else if constexpr (std::is_array_v<T> && std::is_same_v<std::remove_cv_t<std::remove_extent_t<T>>, char>) {
+        return std::string(value);
     } else if constexpr (std::is_same_v<D, const char*> || std::is_same_v<D, char*>) {
         return value ? std::string(value) : std::string();
     } else if constexpr (std::is_same_v<D, bool>) {
