@@ -12,6 +12,7 @@
 #include "engine/data/scene_file.h"
 #include "engine/input/input.h"
 #include "engine/input/scripted_input_driver.h"
+#include "engine/sdk/sdk.h"
 
 namespace app {
 namespace {
@@ -51,6 +52,8 @@ int Run(const Options& options, const std::string& executablePath) {
     eng::Engine engine(config);
     // Scene files, object copies and the end-of-frame preferences flush.
     eng::InstallDataModule(engine);
+    // The analytics and social SDK backends named by the SDK settings asset.
+    eng::Sdk::UseBackendFromSettings();
     if (!options.inputScript.empty()) {
         auto script = eng::ScriptedInputDriver::Load(options.inputScript);
         if (!script) return 2;  // the driver has logged the bad line
