@@ -85,14 +85,23 @@ struct TevJsonRecordType {
     const std::type_info* type = nullptr;
     // Reads the text as this record type; null for nothing (see TevJson::Deserialize).
     std::function<std::shared_ptr<void>(std::string_view text)> read;
+    // The JSON text of a record of this type ("null" for a null pointer).
+    std::function<std::string(const void* record)> write;
 
     template <class T>
     static TevJsonRecordType Of() {
-        return TevJsonRecordType{FullTypeName<T>(), &typeid(T), [](std::string_view text) -> std::shared_ptr<void> {
-                                     auto value = TevJson::Deserialize<T>(text);
-                                     if (!value) return nullptr;
-                                     return std::make_shared<T>(std::move(*value));
-                                 }};
+        TevJsonRecordType type;
+        type.name = FullTypeName<T>();
+        type.type = &typeid(T);
+        type.read = [](std::string_view text) -> std::shared_ptr<void> {
+            auto value = TevJson::Deserialize<T>(text);
+            if (!value) return nullptr;
+            return std::make_shared<T>(std::move(*value));
+        };
+        type.write = [](const void* record) -> std::string {
+            return record ? TevJson::Serialize(*static_cast<const T*>(record)) : std::string("null");
+        };
+        return type;
     }
 };
 

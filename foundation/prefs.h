@@ -202,6 +202,11 @@ public:
     static void SetObject(K src, const std::optional<T>& value) {
         eng::Preferences::SetString(Key(src), value ? TevJson::Serialize(*value) : std::string("null"));
     }
+    // The same for a record of a type named at run time.
+    template <class K>
+    static void SetObject(K src, const TevJsonRecordType& type, const void* record) {
+        eng::Preferences::SetString(Key(src), type.write(record));
+    }
     template <class K>
     static void SetObject(K src, std::nullptr_t) {
         eng::Preferences::SetString(Key(src), "null");

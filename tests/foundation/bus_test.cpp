@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/core/core.h"
-#include "foundation/message_bus.h"
+#include "foundation/foundation.h"
 
 namespace {
 

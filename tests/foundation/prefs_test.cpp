@@ -276,6 +276,9 @@ TEST_F(PrefsTest, RecordsCanBeReadByATypeNamedAtRunTime) {
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->FakeLevelIndex, 9);
     EXPECT_EQ(record->CurrentLevelIndex, 0);
+    record->CurrentLevelIndex = 4;
+    TevPrefKeyExt::SetObject(KeysA::LevelInfo, type, record.get());
+    EXPECT_EQ(Preferences::GetString("LevelInfo"), R"({"CurrentLevelIndex":4,"FakeLevelIndex":9})");
 }
 
 }  // namespace
