@@ -26,6 +26,7 @@ public:
     static void Clear();
 
 private:
+    static std::vector<DebugShape>& List();
     std::vector<DebugShape> shapes_;
 };
 

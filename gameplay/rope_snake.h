@@ -62,9 +62,6 @@ public:
     void OnTeardown() override;
     std::string TypeName() const override { return "game::PlayerRopeBodyController"; }
 
-    // How many handlers this controller has on the solver (3 while subscribed).
-    int solverSubscriptionCount() const;
-
 private:
     void ResetSurfaceInfo(eng::RopeSolver& sender, float stepTime);
     void AnalyzeContacts(eng::RopeSolver& sender, const std::vector<eng::RopeContact>& contacts);
