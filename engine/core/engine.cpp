@@ -24,10 +24,8 @@ template <class F>
 void Guarded(const Object* context, F&& f) {
     try {
         f();
-    } catch (const std::exception& e) {
-        Log::Exception(e, context);
     } catch (...) {
-        Log::Exception("unknown exception", context);
+        LogCurrentException("a hook", context);
     }
 }
 
@@ -656,10 +654,8 @@ void Engine::ResumeRoutine(RoutineEntry& entry) {
     if (promise.error) {
         try {
             std::rethrow_exception(promise.error);
-        } catch (const std::exception& e) {
-            Log::Exception(e, entry.ownerLife->object);
         } catch (...) {
-            Log::Exception("unknown exception in a routine", entry.ownerLife->object);
+            LogCurrentException("a routine", entry.ownerLife->object);
         }
         entry.finished = true;
     }

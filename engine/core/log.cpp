@@ -131,6 +131,16 @@ void Log::SetStderrEnabled(bool enabled) {
     State().stderrEnabled = enabled;
 }
 
+void LogCurrentException(const std::string& where, const Object* context) {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        Log::Exception(e, context);
+    } catch (...) {
+        Log::Exception("unknown exception in " + where, context);
+    }
+}
+
 ScopedLogCapture::ScopedLogCapture(bool silenceStderr)
     : sink_(std::make_shared<CaptureSink>()), silenced_(silenceStderr) {
     Log::AddSink(sink_);

@@ -67,6 +67,11 @@ public:
     static void SetStderrEnabled(bool enabled);
 };
 
+// Logs the exception being handled at exception level; call it only inside a
+// catch block. `where` names what threw when the exception is not a
+// std::exception ("a tween", "a timer handler").
+void LogCurrentException(const std::string& where, const Object* context = nullptr);
+
 // Adds a capture sink for the scope of a test and removes it afterwards.
 class ScopedLogCapture {
 public:

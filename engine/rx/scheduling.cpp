@@ -28,16 +28,6 @@ PostQueue& Posts() {
 }
 std::atomic<std::thread::id> g_mainThread{};
 
-void LogHandlerError(const char* what) {
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        Log::Exception(e);
-    } catch (...) {
-        Log::Exception(std::string("unknown exception in ") + what);
-    }
-}
-
 void RunPosts() {
     std::deque<std::function<void()>> batch;
     {
@@ -48,7 +38,7 @@ void RunPosts() {
         try {
             if (action) action();
         } catch (...) {
-            LogHandlerError("a posted action");
+            LogCurrentException("a posted action");
         }
     }
 }
@@ -71,7 +61,7 @@ public:
             try {
                 if (!task->tick()) task->cancelled = true;
             } catch (...) {
-                LogHandlerError("a timer handler");
+                LogCurrentException("a timer handler");
                 if (!task->repeating) task->cancelled = true;
             }
         }

@@ -14,16 +14,6 @@ namespace {
 // Allowance for rounding in times summed from float frame times.
 constexpr double kSlack = 1e-5;
 
-void LogError(const char* what) {
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        Log::Exception(e);
-    } catch (...) {
-        Log::Exception(std::string("unknown exception in ") + what);
-    }
-}
-
 // The running tweens of one engine.
 class TweenModule final : public EngineModule {
 public:
@@ -53,7 +43,7 @@ public:
             try {
                 done = c->Goto(c->elapsed);
             } catch (...) {
-                LogError("a tween");
+                LogCurrentException("a tween");
                 c->KillTree();
                 continue;
             }
@@ -64,7 +54,7 @@ public:
                 try {
                     c->onComplete();
                 } catch (...) {
-                    LogError("a tween's completion callback");
+                    LogCurrentException("a tween's completion callback");
                 }
             }
         }
