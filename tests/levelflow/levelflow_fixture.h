@@ -11,6 +11,8 @@
 
 #include "engine/core/core.h"
 #include "engine/data/preferences.h"
+#include "engine/data/registry.h"
+#include "engine/data/resources.h"
 #include "engine/input/input.h"
 #include "engine/input/manual_input_driver.h"
 #include "engine/rx/disposable.h"
@@ -73,6 +75,26 @@ private:
     }
     eng::rx::CompositeDisposable disposables_;
 };
+
+// Sets an editor setting of a registered component as a scene file would;
+// references name objects by their name (inactive ones too) and assets by
+// their resource path.
+inline void SetSetting(eng::Component& component, const std::string& field, const eng::Json& value) {
+    struct ByName : eng::ReadContext {
+        eng::SceneObject* ResolveObject(const std::string& ref) override {
+            for (eng::SceneObject* o : eng::Engine::Current().CollectObjects(true)) {
+                if (o->name() == ref) return o;
+            }
+            throw eng::FieldError("no object named '" + ref + "'");
+        }
+        eng::Object* ResolveAsset(const std::string& path) override { return eng::Resources::LoadObject(path); }
+    } refs;
+    const eng::TypeInfo* type = eng::TypeRegistry::Instance().FindFor(component);
+    ASSERT_NE(type, nullptr) << "unregistered component";
+    const eng::FieldInfo* info = type->FindField(field);
+    ASSERT_NE(info, nullptr) << "no field " << field;
+    type->ReadField(*info, component, value, refs);
+}
 
 class LevelFlowFixture : public ::testing::Test {
 protected:
