@@ -47,6 +47,18 @@ struct BusCounter {
           })) {}
 };
 
+// The rope snake: a solver, its rope with cursor and smoother, the controller
+// and the tail extender on one object; and a head marker tagged "Player".
+struct Snake {
+    SceneObject* object = nullptr;
+    RopeSolver* solver = nullptr;
+    Rope* rope = nullptr;
+    PlayerRopeBodyController* controller = nullptr;
+    ExdentTail* tail = nullptr;
+    SceneObject* head = nullptr;
+    Animator* headAnimator = nullptr;
+};
+
 // The HUD of a level: UIManager with its panel, joystick, restart button and labels.
 struct Hud {
     UIManager* manager = nullptr;
@@ -91,6 +103,29 @@ protected:
         h.manager->levelIndextxt = h.level;
         h.manager->txtEatCount = h.count;
         return h;
+    }
+
+    Snake MakeSnake(float humanAddTail = 0.5f, float bonusAddTail = 0.3f) {
+        Snake s;
+        s.object = Make("Snake", {0, 0, -5});
+        s.object->SetActive(false);
+        s.solver = &s.object->AddComponent<RopeSolver>();
+        s.solver->gravity = Vector3::Zero();
+        s.rope = &s.object->AddComponent<Rope>();
+        s.rope->particleCount = 4;
+        s.rope->thickness = 0.1f;
+        s.object->AddComponent<RopeCursor>();
+        s.controller = &s.object->AddComponent<PlayerRopeBodyController>();
+        s.tail = &s.object->AddComponent<ExdentTail>();
+        s.tail->humanAddTail = humanAddTail;
+        s.tail->bonusAddTail = bonusAddTail;
+        s.object->SetActive(true);
+        s.head = Make("Head", {0, 0, -5});
+        s.head->SetTag("Player");
+        s.headAnimator = &s.head->AddComponent<Animator>();
+        s.head->AddComponent<Snake_Head>();
+        s.headAnimator->AddParameter("Eat", AnimatorParameterType::Trigger);
+        return s;
     }
 
     // An effect template: a root with a non-looping particle system.
