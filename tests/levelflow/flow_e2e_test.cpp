@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
+#include "engine/data/prefab.h"
+#include "engine/data/resources.h"
 #include "engine/data/scene_file.h"
 #include "levelflow_fixture.h"
 
@@ -11,6 +14,51 @@ namespace levelflow_test {
 namespace {
 
 using E = tuk::TukLevelEvents;
+
+// This program links the level flow only; the shipped scenes also hold the
+// components of other subsystems (analytics, the game). The scene loader of
+// this test leaves those out, with an info line for each, and loads the rest
+// of the real files as the game does.
+void LeaveOutForeignParts(eng::Json& node, const std::string& where) {
+    if (node.contains("template")) return;
+    if (node.contains("components") && node["components"].is_array()) {
+        eng::Json kept = eng::Json::array();
+        for (auto& entry : node["components"]) {
+            const std::string type = entry.value("type", "");
+            if (eng::TypeRegistry::Instance().Find(type)) {
+                kept.push_back(entry);
+            } else {
+                eng::Log::Info("left out component " + type + " of " + where);
+            }
+        }
+        node["components"] = kept;
+    }
+    if (node.contains("children") && node["children"].is_array()) {
+        eng::Json kept = eng::Json::array();
+        for (auto& child : node["children"]) {
+            if (child.contains("template") && !eng::Resources::Load<eng::Prefab>(child["template"].get<std::string>())) {
+                eng::Log::Info("left out template " + child["template"].get<std::string>() + " in " + where);
+                continue;
+            }
+            LeaveOutForeignParts(child, where + "/" + child.value("name", "?"));
+            kept.push_back(child);
+        }
+        node["children"] = kept;
+    }
+}
+
+bool LoadLevelFlowPartOfScene(const std::string& file, eng::SceneData& scene, std::string& error) {
+    std::ifstream in(file);
+    eng::Json document = eng::Json::parse(in, nullptr, false);
+    if (document.is_discarded() || !document.contains("objects")) {
+        error = file + ": not a scene file";
+        return false;
+    }
+    eng::Json root = {{"name", ""}, {"children", document["objects"]}};
+    LeaveOutForeignParts(root, std::filesystem::path(file).stem().string());
+    document["objects"] = root["children"];
+    return eng::LoadSceneJson(document, file, scene, error);
+}
 
 class FlowEndToEndTest : public LevelFlowFixture {
 protected:
@@ -21,6 +69,7 @@ protected:
         config.assetsDir = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "assets";
         engine = std::make_unique<eng::Engine>(config);
         eng::InstallDataModule(*engine);
+        engine->SetSceneFileLoader(&LoadLevelFlowPartOfScene);
         input = std::make_shared<eng::ManualInputDriver>();
         eng::Input::AddDriver(input);
         recorder = std::make_unique<BusRecorder>();

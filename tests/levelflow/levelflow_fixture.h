@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -100,6 +101,10 @@ class LevelFlowFixture : public ::testing::Test {
 protected:
     LevelFlowFixture() { NewEngine(); }
     ~LevelFlowFixture() override {
+        if (HasFailure()) {
+            for (const eng::LogEntry& e : log->entries())
+                std::fprintf(stderr, "  log %s: %s\n", eng::LogLevelName(e.level), e.message.c_str());
+        }
         recorder.reset();
         engine.reset();
         eng::Preferences::ResetForTest();

@@ -148,10 +148,10 @@ TEST_F(RecordsTest, AutoSaveRejectsACollaboratorOfTheWrongKind) {
 
 TEST_F(RecordsTest, AServiceThatWakesAfterTheInstanceWasSettledDestroysItself) {
     tuk::ITukLevelInfoService* first = TukLevelInfoService::Instance();
-    eng::SceneObject* copy = eng::SceneObject::Create("Copy");
+    eng::Ref<eng::SceneObject> copy(eng::SceneObject::Create("Copy"));
     copy->AddComponent<TukLevelInfoService>();
     Step();
-    EXPECT_FALSE(eng::IsAlive(copy));
+    EXPECT_FALSE(copy);
     EXPECT_EQ(TukLevelInfoService::Instance(), first);
 }
 

@@ -151,13 +151,23 @@ TEST_F(ViewsTest, TheStartButtonStartsTheLevelOnce) {
     Step();
     EXPECT_TRUE(button.Click());
     EXPECT_EQ(recorder->Count("OnStart"), 1);
-    EXPECT_FALSE(button.Click());  // the hide made the group not interactable at once
+    EXPECT_FALSE(button.Click());  // the hide made the view's group not interactable at once
     EXPECT_EQ(recorder->Count("OnStart"), 1);
+}
 
+TEST_F(ViewsTest, ADestroyedStartViewLeavesNoListenerOnItsButton) {
+    auto& button = eng::SceneObject::Create("Go")->AddComponent<eng::Button>();  // outside the view
+    eng::SceneObject* o = eng::SceneObject::Create("Start");
+    auto& view = o->AddComponent<tuk::TukStartLevelButtonView>();
+    SetSetting(view, "button", "Go");
+    Step();
+    button.onClick.Invoke();
+    EXPECT_EQ(recorder->Count("OnStart"), 1);
     eng::Object::Destroy(o);
     Step();
-    button.onClick.Invoke();  // nothing is left listening
+    button.onClick.Invoke();
     EXPECT_EQ(recorder->Count("OnStart"), 1);
+    EXPECT_EQ(button.onClick.listenerCount(), 0u);
 }
 
 }  // namespace
