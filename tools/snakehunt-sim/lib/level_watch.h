@@ -1,0 +1,74 @@
+// Follows the level records on the bus and the HUD's game status, and turns
+// them into one LevelResult per level attempt.
+//
+// An attempt begins when a level scene has loaded (OnLoad) and ends at the
+// first of: OnSuccess (success), OnFail (a failure, "poison" when the status
+// is Poisoned then), the status HumanEscaped (an escape: nothing is
+// published), or the time limit (a timeout: maxSeconds of game time after the
+// start, or 30 s after the load when the level never started). What the game
+// does after the end (a poisoning after a win, say) does not change it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/rx/disposable.h"
+#include "tools/snakehunt-sim/lib/sim.h"
+
+namespace game {
+class UIManager;
+}
+
+namespace sim {
+
+class LevelWatch {
+public:
+    // A level that has loaded and not started within this much game time counts as a timeout.
+    static constexpr double kStartTimeout = 30.0;
+
+    explicit LevelWatch(double maxSeconds);
+    LevelWatch(const LevelWatch&) = delete;
+    LevelWatch& operator=(const LevelWatch&) = delete;
+
+    // Checks the status and the time limits; call after every frame.
+    void Update();
+
+    // ---- the current attempt ----
+    bool inLevel() const { return inLevel_; }
+    const std::string& scene() const { return scene_; }
+    bool started() const { return startedAt_.has_value(); }
+    // Set once the attempt has ended (until the next level loads).
+    const std::optional<LevelResult>& ended() const { return ended_; }
+    // The number of OnLoadNext and OnRestart records since the attempt ended:
+    // the autopilot's follow-up got through.
+    int followUps() const { return followUps_; }
+
+    // Every attempt that has ended, in order.
+    const std::vector<LevelResult>& results() const { return results_; }
+    // Level scenes loaded so far.
+    int loads() const { return loads_; }
+    // Records seen, by name, in order ("OnLoad", "OnStart", "OnSuccess", ...).
+    const std::vector<std::string>& records() const { return records_; }
+
+    // The scene's HUD, or null.
+    static game::UIManager* FindHud();
+
+private:
+    void End(Outcome outcome, std::string cause);
+    double Now() const;
+
+    double maxSeconds_;
+    eng::rx::CompositeDisposable subscriptions_;
+    bool inLevel_ = false;
+    std::string scene_;
+    double loadedAt_ = 0;
+    std::optional<double> startedAt_;
+    std::optional<LevelResult> ended_;
+    int followUps_ = 0;
+    int loads_ = 0;
+    std::vector<LevelResult> results_;
+    std::vector<std::string> records_;
+};
+
+}  // namespace sim
