@@ -1,0 +1,306 @@
+// What the window draws, read back from its frames: a tiny scene built in
+// code, drawn under Xvfb with Mesa's software GL.
+#include <filesystem>
+#include <unistd.h>
+
+#include "engine/physics/physics.h"
+#include "tests/engine/render/render_fixture.h"
+
+namespace render_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr Color kGround{0.15f, 0.7f, 0.2f, 1.0f};
+constexpr Color kCube{0.85f, 0.15f, 0.1f, 1.0f};
+constexpr Color kPanel{1.0f, 0.85f, 0.0f, 1.0f};
+constexpr Color kText{1.0f, 0.0f, 1.0f, 1.0f};
+
+Rgb Bytes(const Color& c) {
+    return {static_cast<int>(std::lround(c.r * 255)), static_cast<int>(std::lround(c.g * 255)),
+            static_cast<int>(std::lround(c.b * 255))};
+}
+
+bool IsTextPixel(const Rgb& p) { return p.r > 150 && p.g < 100 && p.b > 150; }
+
+class Drawing : public WindowTest {
+protected:
+    Camera* camera = nullptr;
+    SceneObject* ground = nullptr;
+    SceneObject* cube = nullptr;
+
+    // Ground (20 x 20) and a cube on it, seen from above and behind.
+    void MakeWorld() {
+        camera = &MakeCameraAndLight();
+        ground = MakeMesh("Ground", PrimitiveType::Plane, Vector3::Zero(), kGround, {2, 1, 2});
+        cube = MakeMesh("Cube", PrimitiveType::Cube, {0, 0.5f, 0}, kCube);
+    }
+    Vector2 Project(const Vector3& world) const {
+        const Vector3 s = camera->WorldToScreenPoint(world);
+        return {s.x, s.y};
+    }
+};
+
+TEST_F(Drawing, TheScreenshotShowsTheSceneInItsColoursAndTheCanvasOverIt) {
+    MakeWorld();
+    SceneObject* canvas = MakeCanvas();
+    MakeElement("Panel", canvas, {20, 20}, {200, 100})->AddComponent<Image>().SetColor(kPanel);
+    Label& label = MakeElement("Score", canvas, {20, 820}, {500, 100})->AddComponent<Label>();
+    label.SetText("Score <b>42</b>");
+    label.SetFontSize(48);
+    label.SetColor(kText);
+    label.SetAlignment(TextAlignment::MiddleLeft);
+    Step(3);
+
+    const fs::path file = fs::temp_directory_path() / ("render-shot-" + std::to_string(::getpid()) + ".png");
+    std::string error;
+    ASSERT_TRUE(window->SaveScreenshot(file.string(), error)) << error;
+    Picture shot;
+    ASSERT_TRUE(ReadPng(file.string(), shot, error)) << error;
+    fs::remove(file);
+    EXPECT_EQ(shot.width, 540);
+    EXPECT_EQ(shot.height, 960);
+    EXPECT_EQ(shot.rgba, Frame().rgba) << "the file holds the last drawn frame";
+
+    // The world in its material colours, where the camera puts it.
+    EXPECT_TRUE(ShowsColor(ScreenPixel(shot, Project({0, 0.5f, 0})), kCube)) << "cube";
+    EXPECT_TRUE(ShowsColor(ScreenPixel(shot, Project({0, 0.999f, 0})), kCube)) << "cube's top";
+    for (const Vector3 p : {Vector3{2, 0, 2}, Vector3{-1.5f, 0, -3}, Vector3{1, 0, 7}})
+        EXPECT_TRUE(ShowsColor(ScreenPixel(shot, Project(p)), kGround)) << "ground at " << p.x << "," << p.z;
+    EXPECT_TRUE(Near(PixelAt(shot, 270, 5), Bytes(kSky), 2)) << "background above the horizon";
+
+    // The panel fills its rectangle exactly.
+    for (int x = 21; x < 219; x += 9)
+        for (int y = 21; y < 119; y += 7) ASSERT_TRUE(Near(ScreenPixel(shot, {float(x), float(y)}), Bytes(kPanel), 2));
+    EXPECT_FALSE(Near(ScreenPixel(shot, {225, 70}), Bytes(kPanel), 40)) << "right of the panel";
+    EXPECT_FALSE(Near(ScreenPixel(shot, {120, 125}), Bytes(kPanel), 40)) << "above the panel";
+
+    // The label's text is inside its rectangle, at its left and middle.
+    int inside = 0, outside = 0, minX = 9999, minY = 9999, maxY = -1;
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            if (!IsTextPixel(PixelAt(shot, x, y))) continue;
+            const float sy = float(shot.height - 1 - y);
+            if (Rect(20, 820, 500, 100).Contains({float(x), sy})) {
+                ++inside;
+                minX = std::min(minX, x);
+                minY = std::min(minY, int(sy));
+                maxY = std::max(maxY, int(sy));
+            } else {
+                ++outside;
+            }
+        }
+    }
+    EXPECT_GT(inside, 300);
+    EXPECT_EQ(outside, 0);
+    EXPECT_LE(minX, 30) << "aligned left";
+    EXPECT_NEAR((minY + maxY) / 2.0, 870, 12) << "centred vertically";
+}
+
+TEST_F(Drawing, DisabledRenderersAndInactiveObjectsAreLeftOut) {
+    MakeWorld();
+    const Color blue{0.1f, 0.2f, 0.9f, 1.0f};
+    SceneObject* parent = SceneObject::Create("Parent");
+    SceneObject* box = MakeMesh("Box", PrimitiveType::Cube, {1.5f, 0.5f, -2}, blue);
+    box->transform().SetParent(&parent->transform());
+    auto& renderer = *box->GetComponent<MeshRenderer>();
+    const Vector2 at = Project({1.5f, 0.5f, -2});
+
+    struct Case {
+        const char* what;
+        bool rendererOn, objectOn, parentOn;
+    };
+    for (const Case& c : {Case{"disabled renderer", false, true, true}, Case{"inactive object", true, false, true},
+                          Case{"inactive parent", true, true, false}}) {
+        renderer.SetEnabled(c.rendererOn);
+        box->SetActive(c.objectOn);
+        parent->SetActive(c.parentOn);
+        Step();
+        EXPECT_TRUE(ShowsColor(ScreenPixel(Frame(), at), kGround)) << c.what;
+    }
+    renderer.SetEnabled(true);
+    box->SetActive(true);
+    parent->SetActive(true);
+    Step();
+    EXPECT_TRUE(ShowsColor(ScreenPixel(Frame(), at), blue)) << "all on";
+}
+
+TEST_F(Drawing, AnOrthographicCameraMapsUnitsToPixels) {
+    // Straight down from above: half the screen's height is orthographicSize
+    // units, so 1 unit is 96 pixels on the 960 pixel tall screen.
+    SceneObject* cam = SceneObject::Create("Top");
+    cam->transform().SetPosition({0, 10, 0});
+    cam->transform().SetRotation(Quaternion::Euler(90, 0, 0));
+    Camera& top = cam->AddComponent<Camera>();
+    top.orthographic = true;
+    top.orthographicSize = 5;
+    MakeMesh("Ground", PrimitiveType::Plane, Vector3::Zero(), kGround, {2, 1, 2});
+    MakeMesh("Block", PrimitiveType::Cube, {0, 0.5f, 0}, kCube, {2, 1, 2});  // 2 x 2 units seen from above
+    Step();
+    const Picture f = Frame();
+    const Vector2 centre{270, 480};
+    for (const Vector2 d : {Vector2{90, 0}, Vector2{-90, 0}, Vector2{0, 90}, Vector2{0, -90}, Vector2{0, 0}})
+        EXPECT_TRUE(ShowsColor(ScreenPixel(f, centre + d), kCube)) << d.x << "," << d.y;
+    for (const Vector2 d : {Vector2{102, 0}, Vector2{-102, 0}, Vector2{0, 102}, Vector2{0, -102}})
+        EXPECT_TRUE(ShowsColor(ScreenPixel(f, centre + d), kGround)) << d.x << "," << d.y;
+    // The camera's top is world +z: a block moved there shows higher up.
+    MakeMesh("North", PrimitiveType::Cube, {0, 0.5f, 3}, {0.1f, 0.2f, 0.9f, 1});
+    Step();
+    EXPECT_TRUE(ShowsColor(ScreenPixel(Frame(), centre + Vector2{0, 288}), {0.1f, 0.2f, 0.9f, 1}));
+}
+
+TEST_F(Drawing, EditedMeshesAndTexturesAreUploadedAgain) {
+    camera = &MakeCameraAndLight();
+    MakeMesh("Ground", PrimitiveType::Plane, Vector3::Zero(), kGround, {2, 1, 2});
+    Mesh* mesh = engine.CreateAsset<Mesh>(*Mesh::Primitive(PrimitiveType::Cube));
+    SceneObject* o = MakeMesh("Moving", PrimitiveType::Cube, Vector3::Zero(), kCube);
+    o->GetComponent<MeshFilter>()->SetSharedMesh(mesh);
+
+    Texture2D* texture = engine.CreateAsset<Texture2D>(2, 2);
+    for (int x = 0; x < 2; ++x)
+        for (int y = 0; y < 2; ++y) texture->SetPixel(x, y, Color::White());
+    Sprite* sprite = Sprite::Create(texture, Rect(0, 0, 2, 2));
+    ASSERT_NE(sprite, nullptr);
+    SceneObject* canvas = MakeCanvas();
+    Image& image = MakeElement("Icon", canvas, {400, 40}, {100, 100})->AddComponent<Image>();
+    image.SetSprite(sprite);
+    image.SetColor({0, 1, 1, 1});
+    Step();
+    EXPECT_TRUE(ShowsColor(ScreenPixel(Frame(), Project({0, 0.3f, 0})), kCube));
+    EXPECT_TRUE(Near(ScreenPixel(Frame(), {450, 90}), {0, 255, 255}, 2)) << "white texture x cyan";
+
+    std::vector<Vector3> moved = mesh->vertices();
+    for (Vector3& v : moved) v = v + Vector3(2.5f, 0, 0);
+    mesh->SetVertices(moved);
+    for (int x = 0; x < 2; ++x)
+        for (int y = 0; y < 2; ++y) texture->SetPixel(x, y, {1, 0, 0, 1});
+    Step();
+    EXPECT_TRUE(ShowsColor(ScreenPixel(Frame(), Project({0, 0.3f, 0})), kGround)) << "the mesh moved away";
+    EXPECT_TRUE(ShowsColor(ScreenPixel(Frame(), Project({2.5f, 0.3f, 0})), kCube)) << "to its new place";
+    EXPECT_TRUE(Near(ScreenPixel(Frame(), {450, 90}), {0, 0, 0}, 2)) << "red texture x cyan";
+}
+
+TEST_F(Drawing, CanvasGroupsFadeAndImagesFill) {
+    camera = &MakeCameraAndLight();  // an empty world: the sky everywhere
+    SceneObject* canvas = MakeCanvas();
+    SceneObject* faded = MakeElement("Faded", canvas, {0, 0}, {540, 960});
+    faded->AddComponent<CanvasGroup>().SetAlpha(0.5f);
+    MakeElement("Half", faded, {20, 20}, {100, 100})->AddComponent<Image>().SetColor({1, 1, 1, 1});
+    Image& fill = MakeElement("Fill", canvas, {200, 200}, {200, 200})->AddComponent<Image>();
+    fill.SetColor({1, 1, 0, 1});
+    fill.SetType(ImageType::Filled);
+
+    Step();
+    const Rgb sky = Bytes(kSky);
+    const Rgb half{(255 + sky.r) / 2, (255 + sky.g) / 2, (255 + sky.b) / 2};
+    EXPECT_TRUE(Near(ScreenPixel(Frame(), {70, 70}), half, 3)) << "white at half alpha over the sky";
+
+    // Quarters of the fill rectangle: lower-left, lower-right, upper-left, upper-right.
+    const Vector2 quarters[4] = {{250, 250}, {350, 250}, {250, 350}, {350, 350}};
+    struct Case {
+        const char* what;
+        FillMethod method;
+        int origin;
+        bool clockwise;
+        float amount;
+        std::array<bool, 4> filled;
+    };
+    const std::vector<Case> cases = {
+        {"horizontal from the left", FillMethod::Horizontal, 0, true, 0.5f, {true, false, true, false}},
+        {"horizontal from the right", FillMethod::Horizontal, 1, true, 0.5f, {false, true, false, true}},
+        {"vertical from the bottom", FillMethod::Vertical, 0, true, 0.5f, {true, true, false, false}},
+        {"vertical from the top", FillMethod::Vertical, 1, true, 0.5f, {false, false, true, true}},
+        {"radial from the top, clockwise", FillMethod::Radial360, 2, true, 0.25f, {false, false, false, true}},
+        {"radial from the top, anticlockwise", FillMethod::Radial360, 2, false, 0.25f, {false, false, true, false}},
+        {"radial from the bottom, three quarters", FillMethod::Radial360, 0, true, 0.75f, {true, false, true, true}},
+        {"radial, full", FillMethod::Radial360, 0, true, 1.0f, {true, true, true, true}},
+        {"radial, empty", FillMethod::Radial360, 0, true, 0.0f, {false, false, false, false}},
+    };
+    for (const Case& c : cases) {
+        fill.SetFillMethod(c.method);
+        fill.SetFillOrigin(c.origin);
+        fill.SetFillClockwise(c.clockwise);
+        fill.SetFillAmount(c.amount);
+        Step();
+        const Picture f = Frame();
+        for (int q = 0; q < 4; ++q) {
+            const bool yellow = Near(ScreenPixel(f, quarters[q]), {255, 255, 0}, 2);
+            EXPECT_EQ(yellow, c.filled[q]) << c.what << ", quarter " << q;
+        }
+    }
+}
+
+TEST_F(Drawing, LinesParticlesAndProjectorRings) {
+    MakeWorld();
+    ground->AddComponent<BoxCollider>().size = {10, 0.02f, 10};  // scaled by the plane's 2 x 1 x 2
+
+    // A thick white line across the ground in front of the cube.
+    SceneObject* lineObject = SceneObject::Create("Line");
+    LineRenderer& line = lineObject->AddComponent<LineRenderer>();
+    line.SetPositions({{-4, 0.1f, -3}, {4, 0.1f, -3}});
+    line.startWidth = line.endWidth = 0.4f;
+    line.startColor = line.endColor = {1, 1, 1, 1};
+
+    // One big cyan particle, frozen in place.
+    SceneObject* fx = SceneObject::Create("Sparkle");
+    fx->transform().SetPosition({-1.5f, 2, 2});
+    ParticleSystem& ps = fx->AddComponent<ParticleSystem>();
+    ps.playOnAwake = false;
+    ps.emissionRate = 0;
+    EmitParams one;
+    one.position = Vector3{-1.5f, 2, 2};
+    one.velocity = Vector3::Zero();
+    one.startColor = Color{0, 1, 1, 1};
+    one.startSize = 1.0f;
+    one.startLifetime = 100.0f;
+    ps.Emit(one, 1);
+
+    // A ring projected from 2 units above the ground onto it.
+    SceneObject* eye = SceneObject::Create("Sight");
+    eye->transform().SetPosition({1.5f, 2, 3});
+    eye->transform().SetRotation(Quaternion::Euler(90, 0, 0));
+    Projector& projector = eye->AddComponent<Projector>();
+    projector.orthographicSize = 1.0f;
+    projector.SetMaterial(MakeMaterial({1, 0.5f, 0, 1}, "Ring"));
+    Step(2);
+
+    const Picture f = Frame();
+    EXPECT_TRUE(Near(ScreenPixel(f, Project({-1, 0.1f, -3})), {255, 255, 255}, 3)) << "line";
+    EXPECT_TRUE(ShowsColor(ScreenPixel(f, Project({-1, 0, -2})), kGround)) << "beside the line";
+    EXPECT_TRUE(Near(ScreenPixel(f, Project({-1.5f, 2, 2})), {0, 255, 255}, 10)) << "particle";
+    // On the ground collider's top (0.01) and lifted off it by 0.02.
+    EXPECT_TRUE(Near(ScreenPixel(f, Project({2.5f, 0.03f, 3})), {255, 128, 0}, 4)) << "ring on the ground";
+    EXPECT_TRUE(ShowsColor(ScreenPixel(f, Project({1.5f, 0, 3})), kGround)) << "inside the ring";
+    EXPECT_FALSE(Near(ScreenPixel(f, Project({2.5f, 2, 3})), {255, 128, 0}, 40)) << "not at the projector's height";
+
+    // Without particles (cleared) nothing is left of the system.
+    ps.Clear();
+    Step();
+    EXPECT_FALSE(Near(ScreenPixel(Frame(), Project({-1.5f, 2, 2})), {0, 255, 255}, 40));
+}
+
+TEST_F(Drawing, TheScreenFollowsTheWindowSize) {
+    camera = &MakeCameraAndLight();
+    SceneObject* canvas = MakeCanvas();
+    // A panel in the top-right corner.
+    SceneObject* corner = SceneObject::Create("Corner", &canvas->transform());
+    UiRect& r = corner->AddComponent<UiRect>();
+    r.SetAnchors({1, 1}, {1, 1});
+    r.SetPivot({1, 1});
+    r.SetSizeDelta({50, 50});
+    corner->AddComponent<Image>().SetColor({1, 0, 0, 1});
+    Step();
+
+    SDL_SetWindowSize(window->sdlWindow(), 600, 700);
+    for (int i = 0; i < 20 && (Frame().width != 600 || Frame().height != 700); ++i) Step();
+    const Picture f = Frame();
+    ASSERT_EQ(f.width, 600);
+    ASSERT_EQ(f.height, 700);
+    EXPECT_EQ(Screen::width(), 600);
+    EXPECT_EQ(Screen::height(), 700);
+    EXPECT_TRUE(Near(ScreenPixel(f, {590, 690}), {255, 0, 0}, 2)) << "the corner panel moved with the corner";
+    EXPECT_TRUE(Near(ScreenPixel(f, {530, 690}), Bytes(kSky), 2));
+}
+
+}  // namespace
+}  // namespace render_test
