@@ -100,6 +100,22 @@ TEST_F(LevelLoadTest, WithoutLevelScenesNothingLoads) {
     EXPECT_TRUE(recorder->records.empty());
 }
 
+TEST_F(LevelLoadTest, WithoutALevelInfoServiceTheFlowReportsAndLoadsNothing) {
+    // A level info service that is gone before anybody looked it up: the
+    // lookup then yields nothing.
+    eng::SceneObject* early = eng::SceneObject::Create("Early");
+    early->AddComponent<tuk::TukLevelInfoService>();
+    eng::Object::Destroy(early);
+    Step();
+    auto& service = StartFlow({"Boot", "Level0"});
+    Step(2);
+    EXPECT_TRUE(log->Contains(eng::LogLevel::Warning, "Instance is already destroyed. Returning null."));
+    EXPECT_TRUE(log->Contains(eng::LogLevel::Error, "no level info service"));
+    EXPECT_EQ(ActiveSceneName(), "Boot");
+    EXPECT_NO_THROW(service.LoadNextLevel());
+    EXPECT_FALSE(eng::Preferences::HasKey("LevelInfo"));
+}
+
 TEST_F(LevelLoadTest, LoadingAnUnknownLevelLogsAndKeepsTheScene) {
     auto& service = StartFlow({"Boot", "Level0", "Level1"});
     log->Clear();
