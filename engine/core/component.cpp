@@ -16,6 +16,7 @@ Transform& Component::transform() const { return owner_->transform(); }
 const std::string& Component::tag() const { return owner_->tag(); }
 bool Component::CompareTag(const std::string& t) const { return owner_->CompareTag(t); }
 const std::string& Component::objectName() const { return owner_->name(); }
+std::string Component::LogName() const { return owner_ ? owner_->name() : name(); }
 
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;

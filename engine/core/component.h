@@ -66,6 +66,7 @@ public:
     void StopAllRoutines();
 
     std::string TypeName() const override;
+    std::string LogName() const override;
 
     // ---- hooks -------------------------------------------------------
     virtual void OnCreated() {}

@@ -88,7 +88,7 @@ void Log::Write(LogLevel level, const std::string& message, const Object* contex
         sinks = s.sinks;
         toStderr = s.stderrEnabled;
     }
-    LogEntry entry{level, message, context && context->alive() ? context->name() : std::string()};
+    LogEntry entry{level, message, context && context->alive() ? context->LogName() : std::string()};
     if (toStderr) {
         std::string line = std::string(LogLevelName(level)) + ": " + message;
         if (!entry.context.empty()) line += " (" + entry.context + ")";

@@ -71,6 +71,9 @@ public:
 
     // A readable type name for logs ("eng::Transform", "game::Human_AI").
     virtual std::string TypeName() const;
+    // The name that ends a log line written with this object as context: its
+    // own name; for a component, its scene object's name.
+    virtual std::string LogName() const { return name_; }
 
     // For the engine only.
     const std::shared_ptr<detail::Liveness>& liveness() const { return life_; }
