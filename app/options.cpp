@@ -37,6 +37,8 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
         });
     cli.add_option("--input", o.inputScript, "Per-frame input script for headless runs")->check(CLI::ExistingFile);
     cli.add_option("--screenshot", o.screenshot, "Write the last drawn frame as a PNG when the run ends");
+    cli.add_option("--font", o.fontFile, "Font file for the window's labels (default: DejaVu Sans, via fontconfig)")
+        ->check(CLI::ExistingFile);
 
     try {
         cli.parse(argc, argv);
@@ -62,6 +64,8 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
     if (*secondsOpt && !(seconds > 0)) return fail("--seconds must be a positive number");
     if (*frameTimeOpt && !(o.frameTime >= 1e-4 && o.frameTime <= 1.0))
         return fail("--frame-time must lie between 0.0001 and 1 second");
+    if (o.headless && !o.screenshot.empty())
+        return fail("--screenshot needs the window: a headless run draws no frames");
     if (*framesOpt) o.frames = frames;
     if (*secondsOpt) o.seconds = seconds;
     if (*seedOpt) o.seed = seed;

@@ -8,7 +8,7 @@
 namespace app {
 
 struct Options {
-    bool headless = false;
+    bool headless = false;               // no window (the default opens one)
     std::optional<long long> frames;     // stop after this many frames
     std::optional<double> seconds;       // stop after this much game time
     double frameTime = 1.0 / 60.0;       // fixed frame time of headless runs
@@ -18,6 +18,7 @@ struct Options {
     std::string logLevel = "warning";
     std::string inputScript;             // scripted input for headless runs
     std::string screenshot;              // PNG of the last drawn frame, written at the end
+    std::string fontFile;                // label font of the window; empty: DejaVu Sans via fontconfig
 };
 
 struct ParseResult {

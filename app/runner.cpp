@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 #include "engine/core/core.h"
@@ -12,6 +13,7 @@
 #include "engine/data/scene_file.h"
 #include "engine/input/input.h"
 #include "engine/input/scripted_input_driver.h"
+#include "engine/render/render.h"
 #include "engine/sdk/sdk.h"
 
 namespace app {
@@ -27,6 +29,16 @@ int Run(const Options& options, const std::string& executablePath) {
     eng::LogLevel level = eng::LogLevel::Warning;
     eng::ParseLogLevel(options.logLevel, level);
     eng::Log::SetMinLevel(level);
+
+    // Without a display there is no game to show: say so before touching anything.
+    if (!options.headless) {
+        const std::string problem = eng::Window::DisplayProblem();
+        if (!problem.empty()) {
+            std::fprintf(stderr, "snakehunt: no display available (%s); run with --headless to play without a window\n",
+                         problem.c_str());
+            return 2;
+        }
+    }
 
     const std::string assets = ResolveAssetsDir(options.assetsDir, executablePath);
     if (assets.empty()) {
@@ -46,7 +58,7 @@ int Run(const Options& options, const std::string& executablePath) {
     eng::EngineConfig config;
     config.assetsDir = assets;
     config.dataDir = dataDir;
-    config.headless = true;
+    config.headless = options.headless;
     // Progress lives in the data folder; a broken file is moved aside here.
     eng::Preferences::UseFileBackend((std::filesystem::path(dataDir) / "prefs.json").string());
     eng::Engine engine(config);
@@ -54,6 +66,20 @@ int Run(const Options& options, const std::string& executablePath) {
     eng::InstallDataModule(engine);
     // The analytics and social SDK backends named by the SDK settings asset.
     eng::Sdk::UseBackendFromSettings();
+    // The window, declared after the engine so that it goes first and
+    // detaches from a live engine. It feeds input and draws each frame.
+    std::unique_ptr<eng::Window> window;
+    if (!options.headless) {
+        eng::WindowSettings settings;
+        settings.fontFile = options.fontFile;
+        std::string error;
+        window = eng::Window::Open(settings, error);
+        if (!window) {
+            std::fprintf(stderr, "snakehunt: %s; run with --headless to play without a window\n", error.c_str());
+            return 2;
+        }
+        window->Attach(engine);
+    }
     if (!options.inputScript.empty()) {
         auto script = eng::ScriptedInputDriver::Load(options.inputScript);
         if (!script) return 2;  // the driver has logged the bad line
@@ -72,12 +98,19 @@ int Run(const Options& options, const std::string& executablePath) {
 
     // Headless runs step with a fixed frame time; with a frame or time limit
     // they run as fast as they can, without one they keep the pace of a clock.
+    // The window steps with the real clock (clamped), capped at the
+    // application's target frame rate; closing it quits like Application::Quit.
     const bool limited = options.frames || options.seconds;
     const auto frameTime = static_cast<float>(options.frameTime);
     auto next = std::chrono::steady_clock::now();
+    eng::FramePacer pacer;
     while (!engine.quitRequested() && !g_stopSignal) {
         if (options.frames && eng::Time::frameCount() >= *options.frames) break;
         if (options.seconds && eng::Time::time() >= *options.seconds - 1e-6) break;
+        if (window) {
+            engine.Step(pacer.NextFrame(eng::Application::targetFrameRate()));
+            continue;
+        }
         engine.Step(frameTime);
         if (!limited) {
             next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -85,8 +118,16 @@ int Run(const Options& options, const std::string& executablePath) {
             std::this_thread::sleep_until(next);
         }
     }
+    int status = 0;
+    if (window && !options.screenshot.empty()) {
+        std::string error;
+        if (!window->SaveScreenshot(options.screenshot, error)) {
+            std::fprintf(stderr, "snakehunt: %s\n", error.c_str());
+            status = 1;
+        }
+    }
     engine.Shutdown();
-    return 0;
+    return status;
 }
 
 }  // namespace app

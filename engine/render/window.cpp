@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -12,7 +13,32 @@
 
 namespace eng {
 
+namespace {
+
+bool EnvSet(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+// Unless SDL_VIDEODRIVER chooses the driver outright (its offscreen driver
+// included), SDL tries only the window systems the environment names, so it
+// neither falls back to a driver without a screen nor lets a client library
+// of an absent window system print its own complaints. False when the
+// environment names none.
+bool ChooseVideoDriver() {
+    if (EnvSet("SDL_VIDEODRIVER")) return true;
+    std::string drivers;
+    if (EnvSet("WAYLAND_DISPLAY")) drivers = "wayland";
+    if (EnvSet("DISPLAY")) drivers += drivers.empty() ? "x11" : ",x11";
+    if (drivers.empty()) return false;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    return true;
+}
+
+}  // namespace
+
 std::string Window::DisplayProblem() {
+    if (!ChooseVideoDriver()) return "neither DISPLAY nor WAYLAND_DISPLAY is set";
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::string why = SDL_GetError();
         if (why.empty()) why = "SDL cannot start its video";
@@ -26,6 +52,10 @@ std::string Window::DisplayProblem() {
 
 std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string& error) {
     std::unique_ptr<Window> w(new Window());
+    if (!ChooseVideoDriver()) {
+        error = "no display available (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        return nullptr;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("no display available (") + SDL_GetError() + ")";
         return nullptr;
