@@ -279,6 +279,67 @@ TEST_F(Drawing, LinesParticlesAndProjectorRings) {
     EXPECT_FALSE(Near(ScreenPixel(Frame(), Project({-1.5f, 2, 2})), {0, 255, 255}, 40));
 }
 
+// The box (screen pixels) around every pixel of the given colour.
+Rect InkBox(const Picture& f, const Rgb& ink) {
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1, y1 = -1;
+    for (int y = 0; y < f.height; ++y)
+        for (int x = 0; x < f.width; ++x)
+            if (Near(PixelAt(f, x, y), ink, 60)) {
+                const float sy = float(f.height - 1 - y);
+                x0 = std::min(x0, float(x));
+                x1 = std::max(x1, float(x + 1));
+                y0 = std::min(y0, sy);
+                y1 = std::max(y1, sy + 1);
+            }
+    return x1 < 0 ? Rect() : Rect::MinMaxRect(x0, y0, x1, y1);
+}
+
+TEST_F(Drawing, LabelsAlignInTheirRectanglesAndWrapAtTheirWidth) {
+    camera = &MakeCameraAndLight();  // the sky everywhere
+    SceneObject* canvas = MakeCanvas();
+    const Rect box(100, 300, 340, 300);
+    Label& label = MakeElement("Text", canvas, box.position(), box.size())->AddComponent<Label>();
+    label.SetColor(Color::White());
+    label.SetFontSize(40);
+    label.SetText("Hello");
+    const Rgb white{255, 255, 255};
+
+    struct Case {
+        TextAlignment alignment;
+        int column, row;  // 0 left / top, 1 centre / middle, 2 right / bottom
+    };
+    for (const Case& c : {Case{TextAlignment::UpperLeft, 0, 0}, Case{TextAlignment::MiddleCenter, 1, 1},
+                          Case{TextAlignment::LowerRight, 2, 2}, Case{TextAlignment::UpperRight, 2, 0},
+                          Case{TextAlignment::LowerLeft, 0, 2}}) {
+        label.SetAlignment(c.alignment);
+        Step();
+        const Rect ink = InkBox(Frame(), white);
+        ASSERT_GT(ink.width, 60) << int(c.alignment);
+        const float x = c.column == 0 ? ink.xMin() - box.xMin()
+                        : c.column == 1 ? ink.center().x - box.center().x
+                                        : box.xMax() - ink.xMax();
+        EXPECT_NEAR(x, 0, 8) << "horizontally, alignment " << int(c.alignment);
+        // The font's line box is a little taller than its ink.
+        const float y = c.row == 0 ? box.yMax() - ink.yMax() : c.row == 1 ? ink.center().y - box.center().y
+                                                                         : ink.yMin() - box.yMin();
+        EXPECT_NEAR(y, c.row == 1 ? 0 : 8, 10) << "vertically, alignment " << int(c.alignment);
+    }
+
+    // Too long for one line: it wraps at the rectangle's width.
+    label.SetAlignment(TextAlignment::UpperLeft);
+    label.SetText("one two three four five six seven");
+    Step();
+    const Rect ink = InkBox(Frame(), white);
+    EXPECT_GE(ink.xMin(), box.xMin());
+    EXPECT_LE(ink.xMax(), box.xMax());
+    EXPECT_GT(ink.height, 2.5f * 40) << "three lines or more";
+
+    // A line break in the text starts a new line.
+    label.SetText("A\nB");
+    Step();
+    EXPECT_GT(InkBox(Frame(), white).height, 1.5f * 40 * 0.7f);
+}
+
 TEST_F(Drawing, TheScreenFollowsTheWindowSize) {
     camera = &MakeCameraAndLight();
     SceneObject* canvas = MakeCanvas();
