@@ -1,5 +1,7 @@
 #include "gameplay/humans.h"
 
+#include <array>
+
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/tween/tween.h"
@@ -61,11 +63,13 @@ void Human_AI::OnPhysicsStep() {
 
 void Human_AI::RayCastingSystem() {
     const eng::Vector3 position = transform().position();
-    const std::vector<eng::Collider*> walls = eng::Physics::OverlapSphere(position, wallLineOfSight, walHitLayer,
-                                                                          eng::QueryTriggerInteraction::Collide);
-    if (!walls.empty() && !inCollision) {
+    // Only the first collider of the overlap (in the world's order) is needed.
+    std::array<eng::Collider*, 1> first{};
+    const int walls = eng::Physics::OverlapSphereNonAlloc(position, wallLineOfSight, first, walHitLayer,
+                                                          eng::QueryTriggerInteraction::Collide);
+    if (walls > 0 && !inCollision) {
         WallDecision();
-        const eng::SceneObject& wall = walls.front()->sceneObject();
+        const eng::SceneObject& wall = first[0]->sceneObject();
         eng::Log::Info(" Current Wall Collision: " + wall.name() + " :" + wall.tag());
         return;
     }

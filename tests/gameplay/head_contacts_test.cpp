@@ -237,6 +237,24 @@ TEST_F(MissingPiecesTest, NoHeadNoTailNoHudIsLoggedAndHarmless) {
     Frames(10);
 }
 
+TEST_F(MissingPiecesTest, SnakeAndEscapeZoneWithoutHudAreLoggedAndHarmless) {
+    Snake snake = MakeSnake();
+    auto& zone = Make("Exit")->AddComponent<EscapeChecker>();
+    Frames();
+    EXPECT_TRUE(log->Contains(LogLevel::Warning, "PlayerRopeBodyController: the scene has no UIManager"));
+    EXPECT_TRUE(log->Contains(LogLevel::Warning, "EscapeChecker: the scene has no UIManager"));
+    auto& head = snake.solver->velocities()[static_cast<std::size_t>(snake.rope->solverIndices()[0])];
+    head = {1, 2, 3, 0};
+    snake.controller->OnFrame();  // never steered
+    EXPECT_EQ(head.z, 3.0f);
+    snake.controller->KillPlayer();
+    snake.tail->HumanAddTail();  // growth needs no HUD
+    SceneObject* human = Make("Human");
+    human->SetTag("Human");
+    zone.OnZoneEnter(human->AddComponent<SphereCollider>());
+    EXPECT_TRUE(log->Contains(LogLevel::Info, "Human Has Escaped"));
+}
+
 // ---- the follow camera ---------------------------------------------------------
 
 class CameraFollowTest : public GameplayTest {
