@@ -31,11 +31,27 @@ constexpr double kClickInterval = 1.0;
 // pressed (or does nothing) is invoked directly.
 constexpr double kInvokeAfter = 5.0;
 // Avoidance: surface gaps (beyond the head's radius) under which the
-// autopilot bends away, and how hard.
-constexpr float kPoisonRange = 1.1f;
-constexpr float kPoisonPush = 2.0f;
-constexpr float kWallRange = 0.5f;
-constexpr float kWallPush = 1.0f;
+// autopilot slides round poison and walls.
+constexpr float kPoisonRange = 0.8f;
+constexpr float kWallRange = 0.4f;
+// Herding: a calm human with an exit nearer than kExitDanger is approached
+// from the exit's side: the head circles round it kHerdMargin outside its
+// sight, kHerdStep of arc at a time, from kHerdStart off that side until it
+// is within kHerdAligned of it (or within kHerdClose of the human).
+constexpr float kPi = 3.14159265f;
+constexpr float kExitDanger = 6.0f;
+constexpr float kHerdMargin = 0.8f;
+constexpr float kHerdStep = 60.0f * kPi / 180.0f;
+constexpr float kHerdAligned = 25.0f * kPi / 180.0f;
+constexpr float kHerdStart = 45.0f * kPi / 180.0f;
+constexpr float kHerdClose = 1.5f;
+// How far from a human towards its exit the head cuts in.
+constexpr float kGuardDistance = 2.0f;
+// Distances to humans running for an exit count this much.
+constexpr float kRunnerWeight = 0.6f;
+// Another human becomes the target when it is nearer than this share of the
+// current target's distance.
+constexpr float kSwitchMargin = 0.7f;
 // Path corners nearer than this to the head are passed.
 constexpr float kCornerReached = 0.35f;
 
@@ -148,10 +164,11 @@ void Autopilot::Steer(eng::InputFeed& feed) {
     feed.TouchMove(kStickFinger, stickPoint_);
 }
 
-eng::Vector2 Autopilot::SteerFrom(const eng::Vector3& head, bool avoidPoison) const {
+eng::Vector2 Autopilot::SteerFrom(const eng::Vector3& head, bool avoidPoison) {
     // The goal: the nearest live human (or poison).
     eng::Vector3 target;
     eng::Vector3 targetVelocity;
+    const game::Human_AI* targetHuman = nullptr;
     float best = std::numeric_limits<float>::infinity();
     if (goal_ == Goal::Poison) {
         for (eng::SceneObject* poison : eng::SceneObject::FindAllWithTag("Poison")) {
@@ -159,16 +176,31 @@ eng::Vector2 Autopilot::SteerFrom(const eng::Vector3& head, bool avoidPoison) co
             if (d < best) best = d, target = poison->transform().position();
         }
     } else {
+        // The nearest live human; a human on its way to an exit (it came near
+        // a wall and the head is out of its sight) counts as nearer: it is
+        // about to escape. The current target is kept until another is
+        // clearly nearer, so that the snake does not dither between two.
+        auto cost = [&](const game::Human_AI& human) {
+            const bool running = human.hasbeenWalled && !human.inCollision;
+            return eng::Vector3::Distance(human.transform().position(), head) * (running ? kRunnerWeight : 1.0f);
+        };
+        game::Human_AI* current = target_.get();
+        if (current && (current->IsDead || current->sceneObject().destroyRequested())) current = nullptr;
+        game::Human_AI* chosen = current;
+        float chosenCost = current ? cost(*current) * kSwitchMargin : std::numeric_limits<float>::infinity();
         for (game::Human_AI* human : eng::Object::FindObjectsOfType<game::Human_AI>()) {
             if (human->IsDead || human->sceneObject().destroyRequested()) continue;
-            const eng::Vector3 p = human->transform().position();
-            const float d = eng::Vector3::Distance(p, head);
-            if (d < best) {
-                best = d;
-                target = p;
-                const auto* agent = human->GetComponent<eng::NavMeshAgent>();
-                targetVelocity = agent ? agent->velocity() : eng::Vector3();
-            }
+            const float c = cost(*human);
+            if (c < chosenCost) chosenCost = c, chosen = human;
+        }
+        if (chosen != current) herding_ = false;
+        target_.Reset(chosen);
+        if (chosen) {
+            best = chosenCost;
+            target = chosen->transform().position();
+            targetHuman = chosen;
+            const auto* agent = chosen->GetComponent<eng::NavMeshAgent>();
+            targetVelocity = agent ? agent->velocity() : eng::Vector3();
         }
     }
     if (!std::isfinite(best)) return {0, 0};
@@ -177,8 +209,57 @@ eng::Vector2 Autopilot::SteerFrom(const eng::Vector3& head, bool avoidPoison) co
     float speed = 2.5f;
     if (const auto* snake = eng::Object::FindObjectOfType<game::PlayerRopeBodyController>())
         speed = std::max(0.5f, snake->headSpeed * 5.0f * eng::Time::deltaTime());
-    const float lead = std::min(best / speed, 1.0f);
-    const eng::Vector3 aim = target + targetVelocity * lead;
+    const float lead = std::min(eng::Vector3::Distance(target, head) / speed, 1.0f);
+    eng::Vector3 aim = target + targetVelocity * lead;
+
+    // A human flees straight away from the head, and one that came near a
+    // wall while the head was out of its sight runs for an exit. When an exit
+    // is near the target, come at it from the exit's side so that it runs
+    // away from the exit rather than into it: circle round a calm human
+    // outside its sight, and cut in between a fleeing or running one and the
+    // exit.
+    if (goal_ == Goal::Humans && targetHuman) {
+        const eng::Vector2 h = Flat(target);
+        const bool runner = targetHuman->hasbeenWalled && !targetHuman->inCollision;
+        eng::Vector2 exit;
+        float exitDistance = std::numeric_limits<float>::infinity();
+        for (const auto* point : eng::Object::FindObjectsOfType<game::Snake_EscapePoints>()) {
+            const float d = eng::Vector2::Distance(Flat(point->transform().position()), h);
+            if (d < exitDistance) exitDistance = d, exit = Flat(point->transform().position());
+        }
+        if (runner) {
+            exit = Flat(targetHuman->currentTargetPos);
+            exitDistance = eng::Vector2::Distance(exit, h);
+        }
+        const eng::Vector2 fromHead = Flat(head) - h;
+        // Only across open floor: with a wall between, the way there comes first.
+        const int wallLayer = eng::LayerMask::NameToLayer("Wall");
+        const eng::Vector3 eye{0, 0.5f, 0};
+        const bool inView = wallLayer < 0 || !eng::Physics::Linecast(head + eye, target + eye,
+                                                                     eng::LayerMask(1u << wallLayer),
+                                                                     eng::QueryTriggerInteraction::Ignore);
+        bool herd = false;
+        float delta = 0;
+        if (exitDistance < kExitDanger && fromHead.magnitude() > kHerdClose && inView) {
+            const float headAngle = std::atan2(fromHead.y, fromHead.x);
+            const float guardAngle = std::atan2(exit.y - h.y, exit.x - h.x);
+            delta = guardAngle - headAngle;
+            while (delta > kPi) delta -= 2 * kPi;
+            while (delta < -kPi) delta += 2 * kPi;
+            // Start coming round beyond kHerdStart, stop within kHerdAligned.
+            herd = std::fabs(delta) > (herding_ ? kHerdAligned : kHerdStart);
+        }
+        herding_ = herd;
+        if (herd && (targetHuman->inCollision || runner)) {
+            const eng::Vector2 guard = h + SafeNormalized(exit - h) * std::min(kGuardDistance, exitDistance * 0.6f);
+            aim = {guard.x, head.y, guard.y};
+        } else if (herd) {
+            const float step = std::clamp(delta, -kHerdStep, kHerdStep);
+            const float radius = std::max(targetHuman->lineOfSight + kHerdMargin, 1.0f);
+            const float a = std::atan2(fromHead.y, fromHead.x) + step;
+            aim = {h.x + std::cos(a) * radius, head.y, h.y + std::sin(a) * radius};
+        }
+    }
 
     // Along the navigation mesh's path, which goes round walls and poison.
     eng::Vector3 waypoint = aim;
@@ -198,24 +279,37 @@ eng::Vector2 Autopilot::SteerFrom(const eng::Vector3& head, bool avoidPoison) co
     // Bend away from what is close: poison (unless it is the goal) and walls.
     const auto* headMarker = eng::Object::FindObjectOfType<game::Snake_Head>();
     const float radius = headMarker ? HeadRadius(*headMarker) : 0.35f;
-    auto pushAway = [&](const eng::Collider& collider, float range, float strength) {
+    // Near a hazard, the part of the direction that heads into it is taken
+    // away (all of it at the surface), so the head slides round it instead of
+    // turning back; head-on, it turns along the surface towards the waypoint.
+    const eng::Vector2 toWaypoint = SafeNormalized(Flat(waypoint) - Flat(head));
+    auto slideAround = [&](const eng::Collider& collider, float range) {
         const eng::Vector3 closest = collider.ClosestPoint(head);
         const eng::Vector2 away = Flat(head) - Flat(closest);
         const float gap = away.magnitude() - radius;
         if (gap >= range) return;
-        const float w = (range - std::max(gap, 0.0f)) / range;
-        dir = dir + SafeNormalized(away) * (strength * w * w);
+        const eng::Vector2 n = SafeNormalized(away);
+        const float w = std::clamp((range - gap) / range, 0.0f, 1.0f);
+        const float into = -eng::Vector2::Dot(dir, n);
+        if (into > 0) dir = dir + n * (into * std::min(1.0f, 1.5f * w));
+        dir = dir + n * (0.3f * w * w);
+        if (dir.magnitude() < 0.2f) {
+            eng::Vector2 tangent{-n.y, n.x};
+            if (eng::Vector2::Dot(tangent, toWaypoint) < 0) tangent = tangent * -1.0f;
+            dir = tangent;
+        }
+        dir = SafeNormalized(dir);
     };
     if (avoidPoison) {
         for (eng::SceneObject* poison : eng::SceneObject::FindAllWithTag("Poison")) {
-            if (const auto* collider = poison->GetComponent<eng::Collider>()) pushAway(*collider, kPoisonRange, kPoisonPush);
+            if (const auto* collider = poison->GetComponent<eng::Collider>()) slideAround(*collider, kPoisonRange);
         }
     }
     const int wallLayer = eng::LayerMask::NameToLayer("Wall");
     if (wallLayer >= 0) {
         const auto walls = eng::Physics::OverlapSphere(head, radius + kWallRange, eng::LayerMask(1u << wallLayer),
                                                        eng::QueryTriggerInteraction::Ignore);
-        for (const eng::Collider* wall : walls) pushAway(*wall, kWallRange, kWallPush);
+        for (const eng::Collider* wall : walls) slideAround(*wall, kWallRange);
     }
     return SafeNormalized(dir);
 }

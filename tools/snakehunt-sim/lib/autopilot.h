@@ -18,12 +18,16 @@
 
 #include <memory>
 
+#include "engine/core/object.h"
 #include "engine/input/input.h"
 #include "engine/math/math.h"
 #include "tools/snakehunt-sim/lib/level_watch.h"
 
 namespace eng {
 class Button;
+}
+namespace game {
+class Human_AI;
 }
 
 namespace sim {
@@ -49,7 +53,7 @@ public:
     // The direction to steer in from `head` towards `goal` on the ground
     // plane (a unit vector, zero when there is nothing to go for), with the
     // avoidance rules above. Public for tests.
-    eng::Vector2 SteerFrom(const eng::Vector3& head, bool avoidPoison) const;
+    eng::Vector2 SteerFrom(const eng::Vector3& head, bool avoidPoison);
 
 private:
     static constexpr int kStickFinger = 0;
@@ -75,6 +79,8 @@ private:
     double followUpSince_ = -1;
     int directInvokes_ = 0;
     eng::Vector2 lastDirection_;
+    eng::Ref<game::Human_AI> target_;
+    bool herding_ = false;  // coming round the target to its exit's side
 };
 
 }  // namespace sim

@@ -166,6 +166,13 @@ std::string TraceLine(const Autopilot& autopilot) {
     if (const auto* snake = eng::Object::FindObjectOfType<game::PlayerRopeBodyController>(); snake && snake->rope) {
         std::snprintf(buffer, sizeof buffer, " rope=%.2f/%d", snake->rope->restLength(), snake->rope->activeParticleCount());
         line += buffer;
+        if (std::getenv("SNAKEHUNT_SIM_TRACE_ROPE")) {
+            for (int i = 0; i < snake->rope->activeParticleCount(); ++i) {
+                const eng::Vector3 q = snake->rope->ParticlePosition(i);
+                std::snprintf(buffer, sizeof buffer, " (%.2f %.2f %.2f)", q.x, q.y, q.z);
+                line += buffer;
+            }
+        }
     }
     for (const auto* human : eng::Object::FindObjectsOfType<game::Human_AI>()) {
         if (human->IsDead) continue;
