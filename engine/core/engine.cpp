@@ -137,24 +137,36 @@ void Engine::Step(float deltaTime) {
 }
 
 void Engine::RunPhase(Phase phase) {
-    std::vector<std::pair<int, std::function<void()>>> due;
+    // Phases never nest, so one snapshot buffer serves them all.
+    phaseSnapshot_.clear();
     for (const auto& cb : phaseCallbacks_) {
-        if (cb.phase == phase) due.emplace_back(cb.order, cb.callback);
+        if (cb->phase == phase) phaseSnapshot_.push_back(cb);
     }
-    std::stable_sort(due.begin(), due.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& [order, fn] : due) Guarded(nullptr, fn);
+    for (std::size_t i = 0; i < phaseSnapshot_.size(); ++i) {
+        PhaseCallback& cb = *phaseSnapshot_[i];
+        if (!cb.removed) Guarded(nullptr, cb.callback);
+    }
+    phaseSnapshot_.clear();
 }
 
 EventToken Engine::AddPhaseCallback(Phase phase, int order, std::function<void()> callback) {
     const EventToken token = nextPhaseToken_++;
-    phaseCallbacks_.push_back({token, phase, order, std::move(callback)});
+    auto entry = std::make_shared<PhaseCallback>(PhaseCallback{token, phase, order, std::move(callback)});
+    auto after = [&](const std::shared_ptr<PhaseCallback>& c) {
+        return c->phase > phase || (c->phase == phase && c->order > order);
+    };
+    phaseCallbacks_.insert(std::find_if(phaseCallbacks_.begin(), phaseCallbacks_.end(), after), std::move(entry));
     return token;
 }
 
 void Engine::RemovePhaseCallback(EventToken token) {
-    phaseCallbacks_.erase(std::remove_if(phaseCallbacks_.begin(), phaseCallbacks_.end(),
-                                         [&](const PhaseCallback& c) { return c.token == token; }),
-                          phaseCallbacks_.end());
+    for (auto it = phaseCallbacks_.begin(); it != phaseCallbacks_.end(); ++it) {
+        if ((*it)->token == token) {
+            (*it)->removed = true;
+            phaseCallbacks_.erase(it);
+            return;
+        }
+    }
 }
 
 void Engine::RunReady() {
@@ -292,9 +304,6 @@ void Engine::DiscardUnstarted(SceneObject& root) {
         for (const auto& c : o->components()) c->Kill();
         o->Kill();
     }
-    batchAdded_.erase(std::remove_if(batchAdded_.begin(), batchAdded_.end(),
-                                     [](Component* c) { return !c->alive(); }),
-                      batchAdded_.end());
     FreeDead();
 }
 
@@ -422,6 +431,10 @@ void Engine::TearDownTree(SceneObject& root) {
 }
 
 void Engine::FreeDead() {
+    // Nothing may point at a component once its memory goes.
+    auto dead = [](const Component* c) { return !c->alive(); };
+    readyQueue_.erase(std::remove_if(readyQueue_.begin(), readyQueue_.end(), dead), readyQueue_.end());
+    batchAdded_.erase(std::remove_if(batchAdded_.begin(), batchAdded_.end(), dead), batchAdded_.end());
     for (auto& o : objects_) {
         if (o->alive()) o->PurgeDeadComponents();
     }

@@ -209,6 +209,7 @@ private:
         Phase phase;
         int order;
         std::function<void()> callback;
+        bool removed = false;
     };
     struct RoutineEntry {
         RoutineId id = 0;
@@ -276,7 +277,10 @@ private:
     double realStart_ = 0.0;
     RoutineId nextRoutineId_ = 1;
 
-    std::vector<PhaseCallback> phaseCallbacks_;
+    // Kept sorted by phase, then order, then the order added; a phase runs
+    // over a snapshot in a buffer that is reused, so frames do not allocate.
+    std::vector<std::shared_ptr<PhaseCallback>> phaseCallbacks_;
+    std::vector<std::shared_ptr<PhaseCallback>> phaseSnapshot_;
     EventToken nextPhaseToken_ = 1;
 
     std::map<std::type_index, std::unique_ptr<EngineModule>> modules_;

@@ -173,6 +173,7 @@ TEST_F(PhysicsTest, PairEndsWhenColliderIsDisabledDeactivatedOrMadeTrigger) {
         auto& wall = Box(std::string("Wall ") + c.name, {0.9f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f});
         auto& wallLog = wall.sceneObject().AddComponent<Recorder>();
         SceneObject* head = Make("Head", {0.0f, 0.0f, 0.0f});
+        const eng::Ref<SceneObject> headRef(head);  // the destroyed case frees the head
         head->AddComponent<Rigidbody>().SetIsKinematic(true);
         auto& sphere = head->AddComponent<SphereCollider>();
         Steps(1);
@@ -180,7 +181,7 @@ TEST_F(PhysicsTest, PairEndsWhenColliderIsDisabledDeactivatedOrMadeTrigger) {
         Steps(2);
         EXPECT_EQ(wallLog.events, c.expectOnWall) << c.name;
         Object::Destroy(&wall.sceneObject());
-        if (head->alive()) Object::Destroy(head);
+        if (headRef) Object::Destroy(headRef.get());
         Steps(1);
     }
 }
@@ -235,7 +236,7 @@ TEST_F(PhysicsTest, DestroyInsideCallbackKeepsOtherReportsAndObjectUntilFrameEnd
     head->AddComponent<SphereCollider>().radius = 1.0f;
     auto& eater = head->AddComponent<Eater>();
     auto& bonus1 = Sphere("Bonus1", {0.5f, 0.0f, 0.0f}, 0.2f);
-    auto& bonus2 = Sphere("Bonus2", {-0.5f, 0.0f, 0.0f}, 0.2f);
+    const eng::Ref<SphereCollider> bonus2(&Sphere("Bonus2", {-0.5f, 0.0f, 0.0f}, 0.2f));
     std::vector<std::string> b1Events;
     bonus1.sceneObject().AddComponent<Recorder>().mirror = &b1Events;
     Steps(1);
@@ -243,7 +244,7 @@ TEST_F(PhysicsTest, DestroyInsideCallbackKeepsOtherReportsAndObjectUntilFrameEnd
     EXPECT_EQ(b1Events, std::vector<std::string>{"begin Head"});
     Steps(2);
     EXPECT_EQ(eater.eaten, 2);
-    EXPECT_FALSE(IsAlive(&bonus2));
+    EXPECT_FALSE(bonus2);
     EXPECT_TRUE(Physics::OverlapSphere(Vector3::Zero(), 2.0f).size() == 1u);
 }
 

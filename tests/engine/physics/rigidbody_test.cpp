@@ -115,11 +115,12 @@ TEST_F(BodyTest, BodyLeavingTheWorldKeepsItsVelocityAndItsCollidersTurnStatic) {
     b.sceneObject().SetActive(true);
     Steps(1);
     EXPECT_NEAR(b.position().z, 0.08f, 1e-5f);
+    SceneObject& object = b.sceneObject();  // outlives the body destroyed here
     Object::Destroy(&b);
     Steps(2);
-    const Vector3 at = b.sceneObject().transform().position();
+    const Vector3 at = object.transform().position();
     Steps(2);
-    EXPECT_EQ(b.sceneObject().transform().position(), at);
+    EXPECT_EQ(object.transform().position(), at);
 }
 
 }  // namespace
