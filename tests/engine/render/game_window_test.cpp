@@ -4,7 +4,12 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
+
+#include <functional>
+#include <optional>
 
 #include "tests/engine/render/render_fixture.h"
 
@@ -79,6 +84,80 @@ TEST_F(GameWindow, AWindowRunWritesTheLastFrameAsAPngOfTheWindowsSize) {
     const Outcome unwritable = Run("", "--frames 3 --screenshot no/such/folder/shot.png");
     EXPECT_EQ(unwritable.status, 1);
     EXPECT_NE(unwritable.errors.find("no/such/folder/shot.png"), std::string::npos) << unwritable.errors;
+}
+
+// The assets folder the program finds: the nearest assets/build.json above it.
+fs::path AssetsBeside(const fs::path& program) {
+    for (fs::path d = program.parent_path(); !d.empty(); d = d.parent_path()) {
+        if (fs::exists(d / "assets" / "build.json")) return d / "assets";
+        if (d == d.root_path()) break;
+    }
+    return {};
+}
+
+nlohmann::json ReadJson(const fs::path& file) {
+    std::ifstream in(file);
+    return nlohmann::json::parse(in, nullptr, false);
+}
+
+// The colour of a template's main material: the one most of its mesh
+// renderers use (the first met on a tie), read from the material's file.
+std::optional<Color> MainMaterialColor(const fs::path& assets, const std::string& templatePath) {
+    std::map<std::string, int> uses;
+    std::vector<std::string> order;
+    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& object) {
+        for (const auto& c : object.value("components", nlohmann::json::array())) {
+            if (c.value("type", "") != "MeshRenderer" || !c.contains("materials") || c["materials"].empty()) continue;
+            const std::string m = c["materials"][0].get<std::string>();
+            if (uses[m]++ == 0) order.push_back(m);
+        }
+        for (const auto& child : object.value("children", nlohmann::json::array())) walk(child);
+    };
+    walk(ReadJson(assets / "Resources" / (templatePath + ".json")));
+    std::string best;
+    for (const std::string& m : order)
+        if (best.empty() || uses[m] > uses[best]) best = m;
+    if (best.empty()) return std::nullopt;
+    const nlohmann::json material = ReadJson(assets / "Resources" / (best + ".json"));
+    Color color;
+    if (!material.is_object() || !material.contains("fields") ||
+        !ColorUtility::TryParseHtmlString(material["fields"].value("color", ""), color))
+        return std::nullopt;
+    return color;
+}
+
+TEST_F(GameWindow, TheFirstLevelShowsItsGroundHumansAndSnakeInTheirColours) {
+    REQUIRE_DISPLAY();
+    const fs::path assets = AssetsBeside(program);
+    ASSERT_FALSE(assets.empty()) << "no assets folder above " << program;
+    // The first level after the boot scene, and the templates its objects come from.
+    const nlohmann::json build = ReadJson(assets / "build.json");
+    ASSERT_TRUE(build.is_object() && build["scenes"].size() >= 2) << "the build lists no level";
+    const nlohmann::json level = ReadJson(assets / build["scenes"][1].get<std::string>());
+    ASSERT_TRUE(level.is_object()) << build["scenes"][1];
+    std::map<std::string, std::string> pieces;  // what to see -> its template
+    for (const auto& o : level.value("objects", nlohmann::json::array())) {
+        const std::string t = o.value("template", "");
+        for (const char* piece : {"Ground", "Human", "Snake"})
+            if (t == std::string("Prefabs/") + piece) pieces.emplace(piece, t);
+    }
+    ASSERT_EQ(pieces.size(), 3u) << build["scenes"][1] << " should hold the ground, a human and the snake";
+
+    const Outcome run = Run("", "--frames 120 --screenshot shot.png");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    Picture shot;
+    std::string error;
+    ASSERT_TRUE(ReadPng((dir / "shot.png").string(), shot, error)) << error;
+    EXPECT_EQ(shot.width, 540);
+    EXPECT_EQ(shot.height, 960);
+    for (const auto& [piece, path] : pieces) {
+        const std::optional<Color> color = MainMaterialColor(assets, path);
+        ASSERT_TRUE(color) << path << " names no material colour";
+        int shown = 0;
+        for (int y = 0; y < shot.height; y += 2)
+            for (int x = 0; x < shot.width; x += 2) shown += ShowsColor(PixelAt(shot, x, y), *color, 12) ? 1 : 0;
+        EXPECT_GE(shown, 25) << piece << " (" << path << ") is not in the picture in its colour";
+    }
 }
 
 }  // namespace
