@@ -114,7 +114,7 @@ void Autopilot::Poll(eng::InputFeed& feed) {
     followUpSince_ = -1;
     if (hud->gameStatus == game::enGameStatus::TabToStart) {
         StartLevel(feed);
-    } else if (hud->gameStatus == game::enGameStatus::InPlay) {
+    } else if (hud->gameStatus == game::enGameStatus::InPlay && goal_ != Goal::StandStill) {
         Steer(feed);
     } else {
         Release(feed);

@@ -13,7 +13,7 @@
 //   an escape or a timeout. A click that brings no record within a second is
 //   tried again; a button still not pressed 5 s after the end has its
 //   listeners invoked directly (counted in directInvokes()).
-// With the goal None it feeds nothing at all.
+// With the goal StandStill it only taps to start; with None it feeds nothing.
 #pragma once
 
 #include <memory>
@@ -32,7 +32,10 @@ class Human_AI;
 
 namespace sim {
 
-enum class Goal { Humans, Poison, None };
+// What the autopilot plays for: the humans (the game), poison (tests of a
+// failure), standing still after the tap (tests that a level is not won by
+// doing nothing), or nothing at all (no input).
+enum class Goal { Humans, Poison, StandStill, None };
 
 class Autopilot : public eng::InputDriver {
 public:

@@ -25,7 +25,9 @@ SimParse ParseSimOptions(int argc, const char* const* argv) {
     CLI::App cli{"Plays the game's levels headless with an autopilot and reports how each ended.", "snakehunt-sim"};
     cli.add_option("--assets", o.assetsDir, "Assets folder (default: found beside the program or in the source tree)");
     cli.add_option("--data-dir", o.dataDir, "Folder for the progress (default: a new temporary folder)");
-    cli.add_option("--seed", o.seed, "Seed of the random generator")->capture_default_str();
+    cli.add_option("--seed", o.seed, "Seed of the random generator")
+        ->check(CLI::NonNegativeNumber)
+        ->capture_default_str();
     auto* levels = cli.add_option("--levels", o.levels, "Levels to play in a row, from the stored progress")
                        ->capture_default_str();
     auto* maxSeconds = cli.add_option("--max-seconds", o.maxSeconds, "Game time per level before it counts as a timeout")
