@@ -1,5 +1,7 @@
 #include "gameplay/rope_snake.h"
 
+#include <limits>
+
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
@@ -12,6 +14,10 @@ namespace game {
 namespace {
 constexpr float kDirectionEpsilonSqr = 1e-10f;
 constexpr float kNormaliseEpsilon = 0.00001f;
+// A summed normal counts as a surface unless n·n is below the smallest
+// positive float (a denormal): only a normal that is exactly zero, or whose
+// square underflows to zero, leaves the push unprojected.
+constexpr float kSmallestPositiveFloat = std::numeric_limits<float>::denorm_min();
 }  // namespace
 
 // ---- PlayerRopeBodyController ----------------------------------------------
@@ -92,7 +98,7 @@ void PlayerRopeBodyController::OnFrame() {
             eng::Vector3 d{pj.x - pk.x, pj.y - pk.y, pj.z - pk.z};
             const eng::Vector3& n = surfaceNormal[i];
             const float nn = eng::Vector3::Dot(n, n);
-            if (nn >= eng::Mathf::Epsilon) d = d - n * (eng::Vector3::Dot(d, n) / nn);
+            if (nn >= kSmallestPositiveFloat) d = d - n * (eng::Vector3::Dot(d, n) / nn);
             const float length = d.magnitude();
             d = length > kNormaliseEpsilon ? d / length : eng::Vector3::Zero();
             const eng::Vector3 push = d * traction[i] * slitherSpeed * dt;

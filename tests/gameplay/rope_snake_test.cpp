@@ -140,7 +140,10 @@ INSTANTIATE_TEST_SUITE_P(
                       PushCase{"ahead straight along the normal: nothing left", 1.0f, {0, 1, 0}, {0, 2, 0},
                                {0, 0, 0}},
                       PushCase{"tiny normal below the smallest float is no normal", 1.0f, {0, 1e-30f, 0},
-                               {1, 1, 0}, {kHalf, kHalf, 0}}));
+                               {1, 1, 0}, {kHalf, kHalf, 0}},
+                      // n·n = 2^-134: a denormal, still above the smallest positive float.
+                      PushCase{"tiny normal whose square is a denormal still projects", 1.0f,
+                               {0, std::ldexp(1.0f, -67), 0}, {1, 1, 0}, {1, 0, 0}}));
 
 TEST_F(RopeSnakeTest, NoSteeringOutOfPlayOrOnceDead) {
     struct Case {
