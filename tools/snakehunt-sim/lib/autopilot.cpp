@@ -52,7 +52,9 @@ constexpr float kRunnerWeight = 0.6f;
 // Another human becomes the target when it is nearer than this share of the
 // current target's distance.
 constexpr float kSwitchMargin = 0.7f;
-// Path corners nearer than this to the head are passed.
+// Path corners nearer than this to the head are passed; a goal nearer than
+// kStraightRange is gone for straight.
+constexpr float kStraightRange = 1.5f;
 constexpr float kCornerReached = 0.35f;
 
 // The end views keep their buttons to themselves (protected accessors); the
@@ -262,9 +264,12 @@ eng::Vector2 Autopilot::SteerFrom(const eng::Vector3& head, bool avoidPoison) {
     }
 
     // Along the navigation mesh's path, which goes round walls and poison.
+    // Close by, straight there: the mesh stops short of what stands on it
+    // (poison is an obstacle of the mesh).
     eng::Vector3 waypoint = aim;
     eng::NavMeshPath path;
-    if (eng::NavMesh::CalculatePath(head, aim, eng::NavMesh::AllAreas, path) && path.corners.size() >= 2) {
+    if (eng::Vector2::Distance(Flat(aim), Flat(head)) > kStraightRange &&
+        eng::NavMesh::CalculatePath(head, aim, eng::NavMesh::AllAreas, path) && path.corners.size() >= 2) {
         waypoint = path.corners.back();
         for (std::size_t i = 1; i < path.corners.size(); ++i) {
             if (eng::Vector2::Distance(Flat(path.corners[i]), Flat(head)) > kCornerReached) {
