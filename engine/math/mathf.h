@@ -14,8 +14,9 @@ struct Mathf {
     static constexpr float NegativeInfinity = -std::numeric_limits<float>::infinity();
     static constexpr float Deg2Rad = PI / 180.0f;
     static constexpr float Rad2Deg = 180.0f / PI;
-    // Smallest positive normal float; the tolerance floor of Approximately.
-    static constexpr float Epsilon = 1.17549435e-38f;
+    // The smallest positive float (a denormal); eight of it are the tolerance
+    // floor of Approximately.
+    static constexpr float Epsilon = 1.401298e-45f;
 
     static float Abs(float f) { return std::fabs(f); }
     static int Abs(int v) { return v < 0 ? -v : v; }

@@ -52,7 +52,8 @@ TEST(Mathf, ComparisonsAndInterpolation) {
     EXPECT_TRUE(Mathf::Approximately(1.0f, 1.0f + 1e-7f));
     EXPECT_FALSE(Mathf::Approximately(1.0f, 1.00001f));
     EXPECT_TRUE(Mathf::Approximately(0.0f, 0.0f));
-    EXPECT_TRUE(Mathf::Approximately(0.0f, 1e-40f));
+    EXPECT_TRUE(Mathf::Approximately(0.0f, 1e-44f));   // within eight of the smallest float
+    EXPECT_FALSE(Mathf::Approximately(0.0f, 1e-40f));
     EXPECT_FALSE(Mathf::Approximately(0.0f, 1e-30f));
     EXPECT_TRUE(Mathf::Approximately(1e6f, 1e6f + 0.5f));
 
