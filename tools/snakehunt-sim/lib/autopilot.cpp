@@ -32,7 +32,8 @@ constexpr double kClickInterval = 1.0;
 constexpr double kInvokeAfter = 5.0;
 // Avoidance: surface gaps (beyond the head's radius) under which the
 // autopilot slides round poison and walls.
-constexpr float kPoisonRange = 0.8f;
+constexpr float kPoisonRange = 0.8f;  // at kTunedSpeed
+constexpr float kTunedSpeed = 3.0f;   // the head's speed at 60 frames a second
 constexpr float kWallRange = 0.4f;
 // Herding: a calm human with an exit nearer than kExitDanger is approached
 // from the exit's side: the head circles round it kHerdMargin outside its
@@ -305,9 +306,11 @@ eng::Vector2 Autopilot::SteerFrom(const eng::Vector3& head, bool avoidPoison) {
         }
         dir = SafeNormalized(dir);
     };
+    // A quicker head (the head's speed follows the frame time) keeps further off.
+    const float poisonRange = kPoisonRange * std::max(1.0f, speed / kTunedSpeed);
     if (avoidPoison) {
         for (eng::SceneObject* poison : eng::SceneObject::FindAllWithTag("Poison")) {
-            if (const auto* collider = poison->GetComponent<eng::Collider>()) slideAround(*collider, kPoisonRange);
+            if (const auto* collider = poison->GetComponent<eng::Collider>()) slideAround(*collider, poisonRange);
         }
     }
     const int wallLayer = eng::LayerMask::NameToLayer("Wall");
