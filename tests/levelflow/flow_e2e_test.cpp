@@ -5,8 +5,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/data/prefab.h"
-#include "engine/data/resources.h"
 #include "engine/data/scene_file.h"
 #include "levelflow_fixture.h"
 
@@ -19,6 +17,31 @@ using E = tuk::TukLevelEvents;
 // components of other subsystems (analytics, the game). The scene loader of
 // this test leaves those out, with an info line for each, and loads the rest
 // of the real files as the game does.
+const std::filesystem::path& AssetsDir() {
+    static const std::filesystem::path dir =
+        std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "assets";
+    return dir;
+}
+
+// True when every component of the object tree is registered in this program
+// and every template it places is too; such a template loads without errors.
+bool OnlyKnownParts(const eng::Json& node) {
+    if (node.contains("template")) {
+        std::ifstream in(AssetsDir() / "Resources" / (node["template"].get<std::string>() + ".json"));
+        const eng::Json prefab = eng::Json::parse(in, nullptr, false);
+        if (prefab.is_discarded() || !OnlyKnownParts(prefab)) return false;
+    }
+    if (node.contains("components") && node["components"].is_array()) {
+        for (const auto& entry : node["components"])
+            if (!eng::TypeRegistry::Instance().Find(entry.value("type", ""))) return false;
+    }
+    if (node.contains("children") && node["children"].is_array()) {
+        for (const auto& child : node["children"])
+            if (!OnlyKnownParts(child)) return false;
+    }
+    return true;
+}
+
 void LeaveOutForeignParts(eng::Json& node, const std::string& where) {
     if (node.contains("template")) return;
     if (node.contains("components") && node["components"].is_array()) {
@@ -36,7 +59,7 @@ void LeaveOutForeignParts(eng::Json& node, const std::string& where) {
     if (node.contains("children") && node["children"].is_array()) {
         eng::Json kept = eng::Json::array();
         for (auto& child : node["children"]) {
-            if (child.contains("template") && !eng::Resources::Load<eng::Prefab>(child["template"].get<std::string>())) {
+            if (child.contains("template") && !OnlyKnownParts(child)) {
                 eng::Log::Info("left out template " + child["template"].get<std::string>() + " in " + where);
                 continue;
             }
@@ -66,7 +89,7 @@ protected:
         recorder.reset();
         engine.reset();
         eng::EngineConfig config;
-        config.assetsDir = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "assets";
+        config.assetsDir = AssetsDir();
         engine = std::make_unique<eng::Engine>(config);
         eng::InstallDataModule(*engine);
         engine->SetSceneFileLoader(&LoadLevelFlowPartOfScene);
