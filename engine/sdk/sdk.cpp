@@ -28,6 +28,17 @@ struct SdkModule : EngineModule {
 
 SdkModule& State() { return Engine::Current().Module<SdkModule>(); }
 
+// The loader's reason without the file's own text: a JSON parse error ends
+// with the text last read and a field of the wrong kind names the value it
+// found, and in this asset either can be part of a key.
+std::string WithoutQuotedValues(std::string reason) {
+    for (const char* marker : {"; last read:", ", got "}) {
+        const std::size_t at = reason.find(marker);
+        if (at != std::string::npos) reason.erase(at);
+    }
+    return reason;
+}
+
 // Fills in what no one has chosen yet, keeping an SDK that was put in place.
 void EnsureChosen(SdkModule& state) {
     if (state.analytics && state.social) return;
@@ -79,7 +90,7 @@ void Sdk::UseBackend(SdkBackend backend, const SdkSettings* settings) {
 SdkBackend Sdk::UseBackendFromSettings() {
     const SdkSettings* settings = Resources::Load<SdkSettings>(kSettingsPath);
     if (!settings) {
-        std::string reason = Resources::LastErrorFor(kSettingsPath);
+        std::string reason = WithoutQuotedValues(Resources::LastErrorFor(kSettingsPath));
         if (reason.empty()) reason = "there is no SdkSettings asset at that path";
         Log::Error(std::string("SDK settings ") + kSettingsPath + " (Resources/" + kSettingsPath +
                    ".json) cannot be used: " + reason + "; the SDKs record in memory only");

@@ -361,6 +361,13 @@ TEST_F(SdkSettingsTest, MissingOrBrokenSettingsAreReportedAndNothingIsWritten) {
         {"missing", nullptr, "Settings/SdkSettings"},
         {"not JSON", "{", "SdkSettings.json"},
         {"unknown backend", R"({"type": "SdkSettings", "fields": {"backend": "Cloud"}})", "backend"},
+        // Broken where a key stands: the line says where, never the key.
+        {"bad escape in a key", R"({"type": "SdkSettings", "fields": {"analyticsSecretKey": "KEY-7Q\q"}})",
+         "invalid string"},
+        {"line break in a token", "{\"type\": \"SdkSettings\", \"fields\": {\"socialClientToken\": \"KEY-7Q\n\"}}",
+         "line 2"},
+        {"key of the wrong kind", R"({"type": "SdkSettings", "fields": {"analyticsGameKey": 770077}})",
+         "'analyticsGameKey': expected a string"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -376,6 +383,8 @@ TEST_F(SdkSettingsTest, MissingOrBrokenSettingsAreReportedAndNothingIsWritten) {
             EXPECT_NE(e.message.find("Settings/SdkSettings"), std::string::npos) << e.message;
             EXPECT_NE(e.message.find(c.reason), std::string::npos) << e.message;
             EXPECT_NE(e.message.find("memory only"), std::string::npos) << e.message;
+            EXPECT_EQ(e.message.find("KEY-7Q"), std::string::npos) << e.message;
+            EXPECT_EQ(e.message.find("770077"), std::string::npos) << e.message;
         }
         eng::Sdk::Analytics().Initialize();
         EXPECT_FALSE(fs::exists(config.dataDir / "analytics-events.jsonl"));
