@@ -508,6 +508,12 @@ bool ReadJsonFile(const std::filesystem::path& file, Json& out, std::string& err
         std::string what = e.what();
         const auto close = what.find("] ");
         if (what.rfind("[json.exception", 0) == 0 && close != std::string::npos) what = what.substr(close + 2);
+        // The line and column say where; the text read there is left out, as
+        // it may be part of a secret held by a settings asset.
+        if (const auto read = what.find("; last read: "); read != std::string::npos) {
+            const auto rest = what.find(';', read + 2);
+            what.erase(read, rest == std::string::npos ? std::string::npos : rest - read);
+        }
         error = file.string() + ": not valid JSON: " + what;
         return false;
     }

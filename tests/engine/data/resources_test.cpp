@@ -78,10 +78,12 @@ TEST_F(ResourcesTest, BrokenFilesAreReportedOnceWithFileAndReason) {
     struct Case {
         const char* path;
         std::vector<std::string> expected;
+        const char* absent = nullptr;  // text of the file that the error must not repeat
     };
     const Case cases[] = {
         {"Settings/Bad", {"Bad.json: Settings: field 'speed': expected a number, got \"quick\""}},
         {"Junk/NotJson", {"NotJson.json: not valid JSON"}},
+        {"Junk/BrokenKey", {"BrokenKey.json: not valid JSON", "line 1, column"}, "abc-secret"},
         {"Prefabs/Broken", {"Broken.json: object 'Broken/Inner': component 'Food': field 'calories'"}},
     };
     for (const Case& c : cases) {
@@ -93,6 +95,9 @@ TEST_F(ResourcesTest, BrokenFilesAreReportedOnceWithFileAndReason) {
         for (const auto& part : c.expected) {
             EXPECT_TRUE(log->Contains(eng::LogLevel::Error, part)) << LogText();
             EXPECT_NE(Resources::LastErrorFor(c.path).find(part), std::string::npos);
+        }
+        if (c.absent) {
+            EXPECT_FALSE(log->Contains(c.absent)) << LogText();
         }
     }
 }
