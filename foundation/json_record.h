@@ -21,12 +21,16 @@
 // std::vector, or records declared the same way.
 #pragma once
 
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -45,6 +49,73 @@ void RequireJsonObject(const J& j, const char* typeName) {
                             std::string(j.type_name()));
 }
 bool IsBlankJsonText(std::string_view text);
+
+template <class T>
+struct IsVector : std::false_type {};
+template <class T, class A>
+struct IsVector<std::vector<T, A>> : std::true_type {};
+
+// Reads one JSON value into a record field. Numbers must fit their field: an
+// integer field takes a whole number within its range (never a boolean or a
+// fraction), a boolean field only a boolean, so a corrupt text is an error
+// rather than a silently different value. Other types convert as the JSON
+// library does (strings, nested records).
+template <class J, class T>
+void ReadJsonValue(const J& j, T& out, const std::string& where) {
+    if constexpr (std::is_same_v<T, bool>) {
+        if (!j.is_boolean()) throw JsonException(where + ": expected a boolean, got " + std::string(j.type_name()));
+        out = j.template get<bool>();
+    } else if constexpr (std::is_integral_v<T>) {
+        const auto outOfRange = [&] { return JsonException(where + ": " + j.dump() + " is not a whole number in the field's range"); };
+        if (j.is_number_unsigned()) {
+            const auto v = j.template get<std::uint64_t>();
+            if (v > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) throw outOfRange();
+            out = static_cast<T>(v);
+        } else if (j.is_number_integer()) {
+            const auto v = j.template get<std::int64_t>();
+            if constexpr (std::is_signed_v<T>) {
+                if (v < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
+                    v > static_cast<std::int64_t>(std::numeric_limits<T>::max()))
+                    throw outOfRange();
+            } else {
+                if (v < 0 || static_cast<std::uint64_t>(v) > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
+                    throw outOfRange();
+            }
+            out = static_cast<T>(v);
+        } else if (j.is_number_float()) {
+            const double v = j.template get<double>();
+            if (!(v == std::floor(v)) || v < static_cast<double>(std::numeric_limits<T>::min()) ||
+                v > static_cast<double>(std::numeric_limits<T>::max()))
+                throw outOfRange();
+            out = static_cast<T>(v);
+        } else {
+            throw JsonException(where + ": expected a number, got " + std::string(j.type_name()));
+        }
+    } else if constexpr (std::is_floating_point_v<T>) {
+        if (!j.is_number()) throw JsonException(where + ": expected a number, got " + std::string(j.type_name()));
+        out = j.template get<T>();
+    } else if constexpr (IsVector<T>::value) {
+        if (!j.is_array()) throw JsonException(where + ": expected an array, got " + std::string(j.type_name()));
+        T items;
+        items.reserve(j.size());
+        for (std::size_t i = 0; i < j.size(); ++i) {
+            typename T::value_type item{};
+            ReadJsonValue(j[i], item, where + "[" + std::to_string(i) + "]");
+            items.push_back(std::move(item));
+        }
+        out = std::move(items);
+    } else {
+        j.get_to(out);
+    }
+}
+
+// A field of a record: absent keeps the default-constructed value.
+template <class J, class T>
+void ReadJsonField(const J& j, const char* name, T& out, const char* typeName) {
+    const auto it = j.find(name);
+    if (it == j.end()) return;
+    ReadJsonValue(*it, out, std::string(typeName) + "." + name);
+}
 }  // namespace detail
 
 class TevJson {
@@ -119,6 +190,9 @@ struct TevJsonRecordType {
               ::nlohmann::detail::enable_if_t<::nlohmann::detail::is_basic_json<BasicJsonType>::value, int> = 0> \
     void from_json(const BasicJsonType& nlohmann_json_j, Type& nlohmann_json_t) {                           \
         ::tev::detail::RequireJsonObject(nlohmann_json_j, #Type);                                           \
-        const Type nlohmann_json_default_obj{};                                                             \
-        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_FROM_WITH_DEFAULT, __VA_ARGS__))             \
+        [[maybe_unused]] const char* nlohmann_json_type_name = #Type;                                       \
+        nlohmann_json_t = Type{};                                                                           \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(TEV_JSON_READ_FIELD, __VA_ARGS__))                         \
     }
+#define TEV_JSON_READ_FIELD(field) \
+    ::tev::detail::ReadJsonField(nlohmann_json_j, #field, nlohmann_json_t.field, nlohmann_json_type_name);

@@ -257,10 +257,28 @@ TEST_F(PrefsTest, RecordsAreStoredAsCompactJsonInDeclaredOrder) {
 }
 
 TEST_F(PrefsTest, StoredTextThatDoesNotFitTheRecordRaises) {
+    // Numbers that do not fit an integer field are errors too, not a silently different level.
     for (const char* bad : {"{", "not json", "[1,2]", "5", R"({"CurrentLevelIndex":"two"})",
-                            R"({"CurrentLevelIndex":null})"}) {
+                            R"({"CurrentLevelIndex":null})", R"({"CurrentLevelIndex":4294967298})",
+                            R"({"CurrentLevelIndex":-2147483649})", R"({"CurrentLevelIndex":2.5})",
+                            R"({"CurrentLevelIndex":true})", R"({"FakeLevelIndex":18446744073709551615})"}) {
         Preferences::SetString("LevelInfo", bad);
         EXPECT_THROW(TevPrefKeyExt::GetObject<LevelRecord>(KeysA::LevelInfo), tev::JsonException) << bad;
+    }
+    for (const char* bad : {R"({"Scores":[1,2.5]})", R"({"Scores":[false]})", R"({"Scores":3})", R"({"UserName":5})"}) {
+        Preferences::SetString("UserInfo", bad);
+        EXPECT_THROW(TevPrefKeyExt::GetObject<UserRecord>(KeysA::UserInfo), tev::JsonException) << bad;
+    }
+    // Whole numbers within range read, also at the ends of the range or written as 3.0.
+    const struct {
+        const char* text;
+        int current;
+    } fits[] = {{R"({"CurrentLevelIndex":2147483647})", 2147483647},
+                {R"({"CurrentLevelIndex":-2147483648})", -2147483647 - 1},
+                {R"({"CurrentLevelIndex":3.0})", 3}};
+    for (const auto& c : fits) {
+        Preferences::SetString("LevelInfo", c.text);
+        EXPECT_EQ(TevPrefKeyExt::GetObject<LevelRecord>(KeysA::LevelInfo)->CurrentLevelIndex, c.current) << c.text;
     }
     // A record stored under an integer key reads as the empty text: nothing.
     Preferences::SetInt("LevelInfo", 3);

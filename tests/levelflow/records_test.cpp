@@ -60,6 +60,8 @@ TEST_F(RecordsTest, AnInvalidStoredRecordIsReportedAndReplaced) {
         {"LevelInfo", R"([1,2])", kNewLevelRecord},
         {"LevelInfo", R"({"CurrentLevelIndex":null})", kNewLevelRecord},
         {"LevelInfo", R"({"CurrentLevelIndex":1)", kNewLevelRecord},
+        {"LevelInfo", R"({"CurrentLevelIndex":4294967298,"FakeLevelIndex":0})", kNewLevelRecord},
+        {"LevelInfo", R"({"CurrentLevelIndex":true})", kNewLevelRecord},
         {"UserInfo", R"({"UserName":5})", kNewUserRecord},
         {"UserInfo", "\"You\"", kNewUserRecord},
     };
