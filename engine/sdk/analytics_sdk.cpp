@@ -8,14 +8,8 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-Json Call(const char* name) {
-    Json call = Json::object();
-    call["call"] = name;
-    return call;
-}
-
 Json AdCall(int action, int type, const std::string& adSdkName, const std::string& placement) {
-    Json call = Call("adEvent");
+    Json call = detail::NewCall("adEvent");
     call["action"] = action;
     call["type"] = type;
     call["adSdkName"] = adSdkName;
@@ -26,13 +20,13 @@ Json AdCall(int action, int type, const std::string& adSdkName, const std::strin
 }  // namespace
 
 void AnalyticsCallRecorder::Initialize() {
-    Json call = Call("initialize");
+    Json call = detail::NewCall("initialize");
     DescribeInitialize(call);
     Record(std::move(call));
 }
 
 void AnalyticsCallRecorder::SetCustomUserId(const std::optional<std::string>& userId) {
-    Json call = Call("setCustomUserId");
+    Json call = detail::NewCall("setCustomUserId");
     call["userId"] = userId ? Json(*userId) : Json(nullptr);
     Record(std::move(call));
 }
@@ -50,27 +44,27 @@ void AnalyticsCallRecorder::AdEvent(int action, int type, const std::string& adS
 }
 
 void AnalyticsCallRecorder::DesignEvent(const std::string& eventId) {
-    Json call = Call("designEvent");
+    Json call = detail::NewCall("designEvent");
     call["eventId"] = eventId;
     Record(std::move(call));
 }
 
 void AnalyticsCallRecorder::DesignEvent(const std::string& eventId, float value) {
-    Json call = Call("designEvent");
+    Json call = detail::NewCall("designEvent");
     call["eventId"] = eventId;
     call["value"] = value;
     Record(std::move(call));
 }
 
 void AnalyticsCallRecorder::ProgressionEvent(int status, const std::string& progression01) {
-    Json call = Call("progressionEvent");
+    Json call = detail::NewCall("progressionEvent");
     call["status"] = status;
     call["progression01"] = progression01;
     Record(std::move(call));
 }
 
 void AnalyticsCallRecorder::ProgressionEvent(int status, const std::string& progression01, int score) {
-    Json call = Call("progressionEvent");
+    Json call = detail::NewCall("progressionEvent");
     call["status"] = status;
     call["progression01"] = progression01;
     call["score"] = score;

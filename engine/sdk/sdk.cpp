@@ -105,6 +105,12 @@ const std::string& Sdk::sessionId() { return State().sessionId; }
 
 namespace detail {
 
+nlohmann::ordered_json NewCall(const char* name) {
+    nlohmann::ordered_json call = nlohmann::ordered_json::object();
+    call["call"] = name;
+    return call;
+}
+
 nlohmann::ordered_json StampCall(const std::string& sessionId, nlohmann::ordered_json call) {
     nlohmann::ordered_json line = nlohmann::ordered_json::object();
     line["time"] = UtcTimestamp();

@@ -72,6 +72,8 @@ public:
 };
 
 namespace detail {
+// A recorded call with no arguments yet: {"call": name}.
+nlohmann::ordered_json NewCall(const char* name);
 // {"time", "session", "frame" (when an engine runs), then the call's members}.
 nlohmann::ordered_json StampCall(const std::string& sessionId, nlohmann::ordered_json call);
 }  // namespace detail

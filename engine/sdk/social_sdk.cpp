@@ -10,34 +10,26 @@ namespace eng {
 
 using Json = nlohmann::ordered_json;
 
-namespace {
-Json Call(const char* name) {
-    Json call = Json::object();
-    call["call"] = name;
-    return call;
-}
-}  // namespace
-
 bool SocialCallRecorder::IsInitialized() {
-    Json call = Call("isInitialized");
+    Json call = detail::NewCall("isInitialized");
     call["result"] = initialized_;
     Record(std::move(call));
     return initialized_;
 }
 
 void SocialCallRecorder::Initialize(std::function<void()> onInitComplete) {
-    Json call = Call("initialize");
+    Json call = detail::NewCall("initialize");
     DescribeInitialize(call);
     Record(std::move(call));
     ++pending_;
     ScheduleCompletion(std::move(onInitComplete));
 }
 
-void SocialCallRecorder::ActivateApp() { Record(Call("activateApp")); }
+void SocialCallRecorder::ActivateApp() { Record(detail::NewCall("activateApp")); }
 
 void SocialCallRecorder::SetAutoLogAppEventsEnabled(bool enabled) {
     autoLog_ = enabled;
-    Json call = Call("setAutoLogAppEventsEnabled");
+    Json call = detail::NewCall("setAutoLogAppEventsEnabled");
     call["enabled"] = enabled;
     Record(std::move(call));
 }
@@ -52,7 +44,7 @@ void SocialCallRecorder::ScheduleCompletion(std::function<void()> onInitComplete
 void SocialCallRecorder::Complete(const std::function<void()>& onInitComplete) {
     if (pending_ > 0) --pending_;
     initialized_ = InitializationSucceeds();
-    Json call = Call("initializeCompleted");
+    Json call = detail::NewCall("initializeCompleted");
     call["initialized"] = initialized_;
     Record(std::move(call));
     if (onInitComplete) onInitComplete();
