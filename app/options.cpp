@@ -1,5 +1,7 @@
 #include "app/options.h"
 
+#include "app/cli_parse.h"
+
 #include <CLI/CLI.hpp>
 #include <cstdlib>
 #include <filesystem>
@@ -40,26 +42,13 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
     cli.add_option("--font", o.fontFile, "Font file for the window's labels (default: DejaVu Sans, via fontconfig)")
         ->check(CLI::ExistingFile);
 
-    try {
-        cli.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
-        result.exitCode = 0;
-        result.message = cli.help();
-        return result;
-    } catch (const CLI::CallForVersion&) {
-        result.exitCode = 0;
-        result.message = cli.version();
-        return result;
-    } catch (const CLI::ParseError& e) {
-        result.exitCode = 2;
-        result.message = std::string("snakehunt: ") + e.what() + "\nRun with --help for the options.";
-        return result;
-    }
-    auto fail = [&](const std::string& text) {
-        result.exitCode = 2;
-        result.message = "snakehunt: " + text + "\nRun with --help for the options.";
+    auto stop = [&](const CliStop& why) {
+        result.exitCode = why.exitCode;
+        result.message = why.message;
         return result;
     };
+    if (auto why = ParseCli(cli, "snakehunt", argc, argv)) return stop(*why);
+    auto fail = [&](const std::string& text) { return stop(UsageError("snakehunt", text)); };
     if (*framesOpt && frames <= 0) return fail("--frames must be a positive whole number");
     if (*secondsOpt && !(seconds > 0)) return fail("--seconds must be a positive number");
     if (*frameTimeOpt && !(o.frameTime >= 1e-4 && o.frameTime <= 1.0))

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <random>
 
+#include "app/cli_parse.h"
 #include "app/options.h"
 #include "engine/core/log.h"
 #include "gameplay/humans.h"
@@ -37,22 +38,13 @@ SimParse ParseSimOptions(int argc, const char* const* argv) {
     cli.add_option("--trace", o.trace, "Every S seconds of game time, a line on stderr with the snake's and the humans' state");
     cli.add_option("--log-level", o.logLevel, "Least level of the game's log: info, warning, error, exception")
         ->capture_default_str();
-    try {
-        cli.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
-        result.exitCode = 0;
-        result.message = cli.help();
-        return result;
-    } catch (const CLI::ParseError& e) {
-        result.exitCode = 2;
-        result.message = std::string("snakehunt-sim: ") + e.what() + "\nRun with --help for the options.";
-        return result;
-    }
-    auto fail = [&](const std::string& text) {
-        result.exitCode = 2;
-        result.message = "snakehunt-sim: " + text + "\nRun with --help for the options.";
+    auto stop = [&](const app::CliStop& why) {
+        result.exitCode = why.exitCode;
+        result.message = why.message;
         return result;
     };
+    if (auto why = app::ParseCli(cli, "snakehunt-sim", argc, argv)) return stop(*why);
+    auto fail = [&](const std::string& text) { return stop(app::UsageError("snakehunt-sim", text)); };
     if (*levels && o.levels < 1) return fail("--levels must be a whole number of at least 1");
     if (*maxSeconds && !(o.maxSeconds > 0)) return fail("--max-seconds must be a positive number");
     if (*frameTime && !(o.frameTime >= 1e-4 && o.frameTime <= 0.25))
