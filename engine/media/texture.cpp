@@ -2,10 +2,12 @@
 
 #include <stb/stb_image.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <memory>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -143,6 +145,42 @@ Rect Sprite::textureRect() const {
     return Rect(r.x / t->width(), r.y / t->height(), r.width / t->width(), r.height / t->height());
 }
 
+Sprite* Sprite::Circle() { return Resources::Load<Sprite>("builtin/Circle"); }
+
+// The built-in round sprite and its texture.
+struct BuiltinSprites {
+    // A white disc touching the inside of a transparent border one pixel
+    // wide. Each pixel's alpha is the part of it the disc covers, taken from
+    // its centre's distance to the edge, so the edge is smooth at any scale.
+    // The colour is white everywhere, so filtering at the edge never darkens
+    // the tint.
+    static std::unique_ptr<Object> CircleTexture() {
+        const int size = Sprite::kCircleSize;
+        const float centre = size * 0.5f;
+        const float radius = centre - 1.0f;
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(size) * size * 4, 255);
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                const float dx = x + 0.5f - centre, dy = y + 0.5f - centre;
+                const float coverage = Mathf::Clamp01(radius - std::sqrt(dx * dx + dy * dy) + 0.5f);
+                rgba[(static_cast<std::size_t>(y) * size + x) * 4 + 3] = ToByte(coverage);
+            }
+        }
+        auto texture = std::make_unique<Texture2D>();
+        texture->SetPixels(size, size, std::move(rgba));
+        return texture;
+    }
+
+    static std::unique_ptr<Object> Circle() {
+        Texture2D* texture = Resources::Load<Texture2D>("builtin/CircleTexture");
+        if (!texture) return nullptr;
+        auto sprite = std::make_unique<Sprite>();
+        sprite->texture_.Reset(texture);
+        sprite->rect_ = Rect(0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height()));
+        return sprite;
+    }
+};
+
 void Sprite::Bind(TypeBinder<Sprite>& b) {
     // The rectangle is written [x, y, width, height] in pixels.
     b.Field("texture", &Sprite::texture_)
@@ -170,6 +208,8 @@ std::unique_ptr<eng::Object> LoadTextureFile(const std::filesystem::path& file, 
 }
 const bool kTextureLoadersRegistered = [] {
     for (const char* ext : {".png", ".jpg", ".jpeg"}) eng::Resources::RegisterFileLoader(ext, &LoadTextureFile);
+    eng::Resources::RegisterBuiltin("builtin/CircleTexture", &eng::BuiltinSprites::CircleTexture);
+    eng::Resources::RegisterBuiltin("builtin/Circle", &eng::BuiltinSprites::Circle);
     return true;
 }();
 }  // namespace

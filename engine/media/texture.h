@@ -8,6 +8,12 @@
 //
 // A Sprite is a rectangle of a texture (in pixels) with a pivot (normalised,
 // (0.5, 0.5) is the centre) and a pixels-per-unit scale.
+//
+// Built in, one of each per run: "builtin/CircleTexture", a white disc on a
+// transparent square (RGBA8, kCircleSize pixels a side, edge anti-aliased over
+// about one pixel, alpha 0 outside), and "builtin/Circle", the sprite over
+// the whole of it (Sprite::Circle()). An Image with that sprite draws a round
+// shape in its own colour, for example a joystick's base and knob.
 #pragma once
 
 #include <cstddef>
@@ -86,10 +92,17 @@ public:
     // The rectangle as texture coordinates (0..1).
     Rect textureRect() const;
 
+    // The built-in round sprite "builtin/Circle" of the current engine.
+    static Sprite* Circle();
+    // Width and height of "builtin/CircleTexture" in pixels.
+    static constexpr int kCircleSize = 256;
+
     std::string TypeName() const override { return "eng::Sprite"; }
     static void Bind(TypeBinder<Sprite>& b);
 
 private:
+    friend struct BuiltinSprites;  // makes "builtin/Circle"
+
     Ref<Texture2D> texture_;
     Rect rect_;
     Vector2 pivot_{0.5f, 0.5f};

@@ -363,5 +363,52 @@ TEST_F(Drawing, TheScreenFollowsTheWindowSize) {
     EXPECT_TRUE(Near(ScreenPixel(f, {530, 690}), Bytes(kSky), 2));
 }
 
+TEST_F(Drawing, ImagesWithTheCircleSpriteDrawRoundDiscsTintedAndBlended) {
+    camera = &MakeCameraAndLight();  // an empty world: the sky everywhere
+    SceneObject* canvas = MakeCanvas();
+    // A joystick-like pair: a large faint base and a smaller solid knob on it,
+    // both of the built-in circle, and a second, opaque disc elsewhere.
+    Image& base = MakeElement("Base", canvas, {140, 100}, {260, 260})->AddComponent<Image>();
+    base.SetSprite(Sprite::Circle());
+    base.SetColor({1, 1, 1, 0.25f});
+    Image& knob = MakeElement("Knob", canvas, {215, 175}, {110, 110})->AddComponent<Image>();
+    knob.SetSprite(Sprite::Circle());
+    knob.SetColor({1, 0, 0, 1});
+    Image& disc = MakeElement("Disc", canvas, {100, 500}, {300, 300})->AddComponent<Image>();
+    disc.SetSprite(Sprite::Circle());
+    disc.SetColor({0, 1, 1, 1});
+    Step();
+    const Picture f = Frame();
+    const Rgb sky = Bytes(kSky);
+
+    // The disc of (250, 650), radius 150: inside, the tint; in the corners of
+    // its square (outside the circle), the sky.
+    const Vector2 c{250, 650};
+    const float inside = 150 * 0.9f / std::sqrt(2.0f), outside = 150 * 1.1f / std::sqrt(2.0f);
+    for (const Vector2 d : {Vector2{1, 1}, {-1, 1}, {1, -1}, {-1, -1}}) {
+        EXPECT_TRUE(Near(ScreenPixel(f, c + d * inside), {0, 255, 255}, 3)) << "inside along " << d.x << ", " << d.y;
+        EXPECT_TRUE(Near(ScreenPixel(f, c + d * outside), sky, 3)) << "outside along " << d.x << ", " << d.y;
+        EXPECT_TRUE(Near(ScreenPixel(f, c + d * 148), sky, 3)) << "the square's corner " << d.x << ", " << d.y;
+    }
+    for (const Vector2 d : {Vector2{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+        EXPECT_TRUE(Near(ScreenPixel(f, c + d * 140), {0, 255, 255}, 3)) << "near the edge " << d.x << ", " << d.y;
+    // The edge is smooth: crossing it, some pixel mixes the tint and the sky.
+    bool mixed = false;
+    for (int x = 380; x < 400; ++x) {
+        const Rgb p = ScreenPixel(f, {x + 0.5f, c.y});
+        mixed = mixed || (p.g > sky.g + 20 && p.g < 255 - 20);
+    }
+    EXPECT_TRUE(mixed) << "no pixel between the tint and the sky at the disc's edge";
+
+    // The faint base blends over the sky as a round shape; the knob on top of
+    // it is solid.
+    const Vector2 b{270, 230};
+    const Rgb faint{(255 + 3 * sky.r) / 4, (255 + 3 * sky.g) / 4, (255 + 3 * sky.b) / 4};
+    EXPECT_TRUE(Near(ScreenPixel(f, b + Vector2{100, 0}), faint, 4)) << "a quarter of white over the sky";
+    EXPECT_TRUE(Near(ScreenPixel(f, b + Vector2{125, 125}), sky, 3)) << "the base's square corner is clear";
+    EXPECT_TRUE(Near(ScreenPixel(f, b), {255, 0, 0}, 3)) << "the knob covers the base";
+    EXPECT_TRUE(Near(ScreenPixel(f, b + Vector2{52, 52}), faint, 4)) << "the knob's corner shows the base";
+}
+
 }  // namespace
 }  // namespace render_test
