@@ -198,10 +198,18 @@ void Engine::RunFixedSteps() {
 }
 
 void Engine::RunHook(void (Component::*hook)()) {
-    for (Component* c : CollectComponents(false)) {
+    // Hook passes never nest; the buffer is reused so frames do not allocate.
+    hookSnapshot_.clear();
+    for (SceneObject* root : survivors_->roots()) CollectFrom(*root, false, hookSnapshot_);
+    for (const auto& scene : scenes_) {
+        for (SceneObject* root : scene->roots()) CollectFrom(*root, false, hookSnapshot_);
+    }
+    for (std::size_t i = 0; i < hookSnapshot_.size(); ++i) {
+        Component* c = hookSnapshot_[i];
         const Component::State& s = c->state();
         if (c->alive() && s.active && s.ready && c->enabled()) CallHook(*c, hook);
     }
+    hookSnapshot_.clear();
 }
 
 void Engine::EndOfFrame() {

@@ -281,6 +281,7 @@ private:
     // over a snapshot in a buffer that is reused, so frames do not allocate.
     std::vector<std::shared_ptr<PhaseCallback>> phaseCallbacks_;
     std::vector<std::shared_ptr<PhaseCallback>> phaseSnapshot_;
+    std::vector<Component*> hookSnapshot_;
     EventToken nextPhaseToken_ = 1;
 
     std::map<std::type_index, std::unique_ptr<EngineModule>> modules_;
