@@ -14,6 +14,18 @@ protected:
     }
     GameManager& MakeManager() { return Make("GameManager")->AddComponent<GameManager>(); }
     static int ActiveIndex() { return SceneManager::GetActiveScene().buildIndex(); }
+    // A second run in `e` (the stored progress as the test left it): the boot
+    // scene, then a manager that has had its first two frames.
+    GameManager& StartRun(Engine& e) {
+        InstallDataModule(e);
+        e.SetSceneFileLoader([](const std::string&, SceneData&, std::string&) { return true; });
+        e.SetBuildScenes(engine.buildScenes());
+        EXPECT_TRUE(e.LoadSceneNow(0, LoadSceneMode::Single));
+        GameManager& manager = MakeManager();
+        e.Step(kFrame);
+        e.Step(kFrame);
+        return manager;
+    }
 };
 
 TEST_F(GameManagerTest, FirstRunLoadsIndexOneAndWritesNothing) {
@@ -37,13 +49,7 @@ TEST_F(GameManagerTest, NextLevelAdvancesStoresAndWrapsToIndexOne) {
         Preferences::SetInt("currentLevel", c.current);
         Preferences::SetInt("fakeLevel", c.fake);
         Engine e;
-        InstallDataModule(e);
-        e.SetSceneFileLoader([](const std::string&, SceneData&, std::string&) { return true; });
-        e.SetBuildScenes(engine.buildScenes());
-        ASSERT_TRUE(e.LoadSceneNow(0, LoadSceneMode::Single));
-        GameManager& manager = Make("GameManager")->AddComponent<GameManager>();
-        e.Step(kFrame);
-        e.Step(kFrame);
+        GameManager& manager = StartRun(e);
         EXPECT_EQ(ActiveIndex(), c.current);
         manager.LoadNextLevel();
         e.Step(kFrame);
@@ -59,13 +65,7 @@ TEST_F(GameManagerTest, StoredIndexOutsideTheBuildSettingsLoadsIndexOne) {
     for (int stored : {9, 5, 0, -3}) {
         Preferences::SetInt("currentLevel", stored);
         Engine e;
-        InstallDataModule(e);
-        e.SetSceneFileLoader([](const std::string&, SceneData&, std::string&) { return true; });
-        e.SetBuildScenes(engine.buildScenes());
-        ASSERT_TRUE(e.LoadSceneNow(0, LoadSceneMode::Single));
-        GameManager& manager = Make("GameManager")->AddComponent<GameManager>();
-        e.Step(kFrame);
-        e.Step(kFrame);
+        GameManager& manager = StartRun(e);
         EXPECT_EQ(ActiveIndex(), 1) << stored;
         EXPECT_EQ(manager.currentLevel, 1) << stored;
     }

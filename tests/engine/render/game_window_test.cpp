@@ -37,6 +37,19 @@ protected:
     }
 
     // Runs the program with `env` (shell assignments or `-u NAME`) and `args`.
+    // Runs the game in the window for `frames` frames and reads its screenshot,
+    // which must be a PNG of the window's size.
+    Picture Screenshot(int frames) const {
+        const Outcome run = Run("", "--frames " + std::to_string(frames) + " --screenshot shot.png");
+        EXPECT_EQ(run.status, 0) << run.errors;
+        Picture shot;
+        std::string error;
+        EXPECT_TRUE(ReadPng((dir / "shot.png").string(), shot, error)) << error;
+        EXPECT_EQ(shot.width, 540);
+        EXPECT_EQ(shot.height, 960);
+        return shot;
+    }
+
     Outcome Run(const std::string& env, const std::string& args) const {
         const fs::path err = dir / "stderr.txt";
         const std::string command = "cd '" + dir.string() + "' && env " + env + " '" + program.string() + "' " + args +
@@ -73,13 +86,8 @@ TEST_F(GameWindow, WithoutADisplayItSaysSoInOneLineUnlessHeadless) {
 
 TEST_F(GameWindow, AWindowRunWritesTheLastFrameAsAPngOfTheWindowsSize) {
     REQUIRE_DISPLAY();
-    const Outcome run = Run("", "--frames 30 --screenshot shot.png");
-    ASSERT_EQ(run.status, 0) << run.errors;
-    Picture shot;
-    std::string error;
-    ASSERT_TRUE(ReadPng((dir / "shot.png").string(), shot, error)) << error;
-    EXPECT_EQ(shot.width, 540);
-    EXPECT_EQ(shot.height, 960);
+    const Picture shot = Screenshot(30);
+    if (HasFailure()) return;
 
     const Outcome unwritable = Run("", "--frames 3 --screenshot no/such/folder/shot.png");
     EXPECT_EQ(unwritable.status, 1);
@@ -143,13 +151,8 @@ TEST_F(GameWindow, TheFirstLevelShowsItsGroundHumansAndSnakeInTheirColours) {
     }
     ASSERT_EQ(pieces.size(), 3u) << build["scenes"][1] << " should hold the ground, a human and the snake";
 
-    const Outcome run = Run("", "--frames 120 --screenshot shot.png");
-    ASSERT_EQ(run.status, 0) << run.errors;
-    Picture shot;
-    std::string error;
-    ASSERT_TRUE(ReadPng((dir / "shot.png").string(), shot, error)) << error;
-    EXPECT_EQ(shot.width, 540);
-    EXPECT_EQ(shot.height, 960);
+    const Picture shot = Screenshot(120);
+    if (HasFailure()) return;
     for (const auto& [piece, path] : pieces) {
         const std::optional<Color> color = MainMaterialColor(assets, path);
         ASSERT_TRUE(color) << path << " names no material colour";
