@@ -140,47 +140,70 @@ public:
     }
 };
 
-// The development-build twin of debug: every operation forwards to the debug
-// operation of the same signature. Call it through TEV_DEVDEBUG.
-class devdebug {
+// The development-build twin of debug: in a build that defines
+// DEVELOPMENT_BUILD or ENGINE_EDITOR every operation forwards to the debug
+// operation of the same signature; in any other build it writes nothing, also
+// when called directly. Call it through TEV_DEVDEBUG, which drops the
+// evaluation of the arguments as well. The two builds' forms are distinct
+// types, so translation units of either kind can share one program.
+template <bool Enabled>
+class basic_devdebug {
 public:
-    devdebug() = default;
+    basic_devdebug() = default;
 
     template <class M>
-    static void Log(const M& message) { debug::Log(message); }
+    static void Log(const M& message) {
+        if constexpr (Enabled) debug::Log(message);
+    }
     template <class M>
-    static void Log(const M& message, const eng::Object* context) { debug::Log(message, context); }
+    static void Log(const M& message, const eng::Object* context) {
+        if constexpr (Enabled) debug::Log(message, context);
+    }
     template <class M>
-    static void LogError(const M& message) { debug::LogError(message); }
+    static void LogError(const M& message) {
+        if constexpr (Enabled) debug::LogError(message);
+    }
     template <class M>
-    static void LogError(const M& message, const eng::Object* context) { debug::LogError(message, context); }
+    static void LogError(const M& message, const eng::Object* context) {
+        if constexpr (Enabled) debug::LogError(message, context);
+    }
     template <class... Args>
-    static void LogErrorFormat(std::string_view format, const Args&... args) { debug::LogErrorFormat(format, args...); }
+    static void LogErrorFormat(std::string_view format, const Args&... args) {
+        if constexpr (Enabled) debug::LogErrorFormat(format, args...);
+    }
     template <class... Args>
     static void LogErrorFormat(const eng::Object* context, std::string_view format, const Args&... args) {
-        debug::LogErrorFormat(context, format, args...);
+        if constexpr (Enabled) debug::LogErrorFormat(context, format, args...);
     }
-    static void LogException(const std::exception& exception) { debug::LogException(exception); }
+    static void LogException(const std::exception& exception) {
+        if constexpr (Enabled) debug::LogException(exception);
+    }
     static void LogException(const std::exception& exception, const eng::Object* context) {
-        debug::LogException(exception, context);
+        if constexpr (Enabled) debug::LogException(exception, context);
     }
     template <class... Args>
-    static void LogFormat(std::string_view format, const Args&... args) { debug::LogFormat(format, args...); }
+    static void LogFormat(std::string_view format, const Args&... args) {
+        if constexpr (Enabled) debug::LogFormat(format, args...);
+    }
     template <class... Args>
     static void LogFormat(const eng::Object* context, std::string_view format, const Args&... args) {
-        debug::LogFormat(context, format, args...);
+        if constexpr (Enabled) debug::LogFormat(context, format, args...);
     }
     template <class M>
-    static void LogWarning(const M& message) { debug::LogWarning(message); }
+    static void LogWarning(const M& message) {
+        if constexpr (Enabled) debug::LogWarning(message);
+    }
     template <class M>
-    static void LogWarning(const M& message, const eng::Object* context) { debug::LogWarning(message, context); }
+    static void LogWarning(const M& message, const eng::Object* context) {
+        if constexpr (Enabled) debug::LogWarning(message, context);
+    }
     template <class... Args>
     static void LogWarningFormat(std::string_view format, const Args&... args) {
-        debug::LogWarningFormat(format, args...);
+        if constexpr (Enabled) debug::LogWarningFormat(format, args...);
     }
     template <class... Args>
     static void LogWarningFormat(const eng::Object* context, std::string_view format, const Args&... args) {
-        debug::LogWarningFormat(context, format, args...);
+        if constexpr (Enabled) debug::LogWarningFormat(context, format, args...);
     }
 
 private:
@@ -188,6 +211,12 @@ private:
     static constexpr std::string_view DevelopmentBuild = "DEVELOPMENT_BUILD";
     static constexpr std::string_view EngineEditor = "ENGINE_EDITOR";
 };
+
+#if defined(DEVELOPMENT_BUILD) || defined(ENGINE_EDITOR)
+using devdebug = basic_devdebug<true>;
+#else
+using devdebug = basic_devdebug<false>;
+#endif
 
 // A sink for trace output (two text operations).
 class TevTraceListener {

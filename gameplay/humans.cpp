@@ -102,6 +102,9 @@ void Human_AI::WallDecision() {
 }
 
 void Human_AI::OnContactBegin(const eng::Collision& collision) {
+    // Contacts arrive per collider pair, so a head with two colliders touches a
+    // human twice in one step: it is eaten (counted, grown on) only once.
+    if (IsDead) return;
     if (!HasTag(collision.sceneObject.get(), enTagNames::Player)) return;
     tev::debug::Log("exit");
     IsDead = true;

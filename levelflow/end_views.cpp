@@ -117,6 +117,9 @@ void TukFailLevelView::HandleOnRestartButtonClick() {
 // ---- TukFadeOnLevelEvents ----------------------------------------------------
 
 void TukFadeOnLevelEvents::OnCreated() {
+    // The group is taken here, not in the start hook, so that a start record
+    // published by a view that became ready first still fades the level in.
+    canvasGroup_.Reset(GetComponent<eng::CanvasGroup>());
     disposables_.Add(tev::TevMessageBus::OnEvent<TukLevelEvents::OnStart>().Subscribe(
         [this](const TukLevelEvents::OnStart& ev) { HandleOnStart(ev); }));
     disposables_.Add(tev::TevMessageBus::OnEvent<TukLevelEvents::OnEnd>().Subscribe(
@@ -124,13 +127,13 @@ void TukFadeOnLevelEvents::OnCreated() {
 }
 
 void TukFadeOnLevelEvents::OnReady() {
-    canvasGroup_.Reset(GetComponent<eng::CanvasGroup>());
+    if (!canvasGroup_) canvasGroup_.Reset(GetComponent<eng::CanvasGroup>());
     if (eng::CanvasGroup* group = canvasGroup_.get()) group->SetAlpha(0.0f);
 }
 
 void TukFadeOnLevelEvents::HandleOnStart(const TukLevelEvents::OnStart& /*ev*/) {
     eng::CanvasGroup* group = canvasGroup_.get();
-    if (!group) return;  // before the start hook: nothing to fade yet
+    if (!group) return;  // the group has been removed: nothing to fade
     group->SetAlpha(0.0f);
     eng::TweenAlpha(*group, 1.0f, kFadeSeconds);
 }

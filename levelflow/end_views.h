@@ -105,9 +105,9 @@ public:
     using RequiredComponents = eng::Requires<eng::CanvasGroup>;
 
 protected:
-    // Subscribes to OnStart and OnEnd.
+    // Takes the group of its own object and subscribes to OnStart and OnEnd.
     void OnCreated() override;
-    // Takes the group of its own object and sets its alpha to 0.
+    // Sets the group's alpha to 0.
     void OnReady() override;
     // Kills the group's running tweens without completing them, then disposes.
     void OnTeardown() override;

@@ -82,6 +82,24 @@ void TukLevelLoadService::Construct(const tev::TevDeps& deps) {
     for (const auto& entry : levelScenes_) {
         if (!entry->IsTutorial) isAllTutorialLevelScenes_ = false;
     }
+    ReportCatalogueGap();
+}
+
+// Every lookup takes a level's number for its position in the catalogue, so the
+// numbers must run 0, 1, 2, ... in build order. A build that breaks this (Level0
+// then Level2) would silently loop on its first level: it is reported once here.
+void TukLevelLoadService::ReportCatalogueGap() const {
+    for (std::size_t position = 0; position < levelScenes_.size(); ++position) {
+        const TukLevelScene& entry = *levelScenes_[position];
+        if (entry.LevelIndex == static_cast<int>(position)) continue;
+        eng::Log::Error("TukLevelLoadService: level scene '" + entry.Name + "' (build index " +
+                            std::to_string(entry.BuildIndex) + ") carries the number " +
+                            std::to_string(entry.LevelIndex) + " where the level numbers expect " +
+                            std::to_string(position) +
+                            "; level scenes must be numbered 0, 1, 2, ... without gaps in build order",
+                        this);
+        return;
+    }
 }
 
 std::shared_ptr<TukLevelScene> TukLevelLoadService::FindByLevelIndex(int levelIndex) const {
@@ -149,6 +167,7 @@ bool TukLevelLoadService::IncreaseCurrentLevelIndex() {
 void TukLevelLoadService::LoadNextLevel() {
     std::shared_ptr<TukLevelInfoEntity> record = RecordOrReport("advance");
     if (!record) return;
+    const TukLevelInfoEntity before = *record;
     IncreaseCurrentLevelIndex();
     record->FakeLevelIndex += 1;
 
@@ -158,8 +177,12 @@ void TukLevelLoadService::LoadNextLevel() {
         if (position < 0 || position >= count) break;
         const TukLevelScene& entry = *levelScenes_[static_cast<std::size_t>(position)];
         if (!willSkipTutorialLevelsTheNextTime || !entry.IsTutorial || record->FakeLevelIndex < count) break;
-        if (!IncreaseCurrentLevelIndex() && isAllTutorialLevelScenes_)
+        if (!IncreaseCurrentLevelIndex() && isAllTutorialLevelScenes_) {
+            // Nothing of the failed skip may reach the store (the auto-save writes
+            // the record at quit): the record goes back to what it was.
+            *record = before;
             throw tev::InvalidOperationException("All levels is tutorial and you're trying to skip.");
+        }
     }
 
     LevelInfoService()->Save();

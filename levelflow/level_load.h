@@ -107,6 +107,8 @@ private:
     std::shared_ptr<TukLevelScene> FindByBuildIndex(int buildIndex) const;
     // The level record, or null (with an error line) when there is none.
     std::shared_ptr<TukLevelInfoEntity> RecordOrReport(const char* action);
+    // One error line when the catalogue's numbers do not run 0, 1, 2, ... in build order.
+    void ReportCatalogueGap() const;
 
     std::vector<std::shared_ptr<TukLevelScene>> levelScenes_;
     bool isAllTutorialLevelScenes_ = false;

@@ -1,15 +1,17 @@
 #include "levelflow/level_records.h"
 
+#include "engine/data/json_errors.h"
 #include "engine/data/registry.h"
 
 namespace tuk {
 
 namespace detail {
 
-void ReportInvalidStoredRecord(TukPrefKeys key, const std::string& text, const std::string& problem,
-                               const eng::Object* context) {
-    eng::Log::Error("Preference \"" + tev::TevPrefKeyExt::Key(key) + "\" holds '" + text +
-                        "', which is not a valid record (" + problem + "); a new record replaces it",
+// The line names the key, where the text breaks and why, but not the stored
+// text itself, as the scene and settings readers do.
+void ReportInvalidStoredRecord(TukPrefKeys key, const std::string& problem, const eng::Object* context) {
+    eng::Log::Error("Preference \"" + tev::TevPrefKeyExt::Key(key) + "\" is not a valid record (" +
+                        eng::JsonErrorReason(problem) + "); a new record replaces it",
                     context);
 }
 
@@ -23,9 +25,9 @@ void TukLevelInfoService::Save() {
 }
 
 void TukLevelInfoService::Construct(const tev::TevDeps& /*deps*/) {
-    std::string text, problem;
-    std::optional<TukLevelInfoEntity> stored = detail::ReadStoredRecord<TukLevelInfoEntity>(TukPrefKeys::LevelInfo, &text, &problem);
-    if (!problem.empty()) detail::ReportInvalidStoredRecord(TukPrefKeys::LevelInfo, text, problem, this);
+    std::string problem;
+    std::optional<TukLevelInfoEntity> stored = detail::ReadStoredRecord<TukLevelInfoEntity>(TukPrefKeys::LevelInfo, &problem);
+    if (!problem.empty()) detail::ReportInvalidStoredRecord(TukPrefKeys::LevelInfo, problem, this);
     if (stored) {
         SetLevelInfo(std::make_shared<TukLevelInfoEntity>(*stored));
         return;
@@ -37,9 +39,9 @@ void TukLevelInfoService::Construct(const tev::TevDeps& /*deps*/) {
 // ---- TukUserInfoService ------------------------------------------------------
 
 void TukUserInfoService::Construct(const tev::TevDeps& /*deps*/) {
-    std::string text, problem;
-    std::optional<TukUserInfoEntity> stored = detail::ReadStoredRecord<TukUserInfoEntity>(TukPrefKeys::UserInfo, &text, &problem);
-    if (!problem.empty()) detail::ReportInvalidStoredRecord(TukPrefKeys::UserInfo, text, problem, this);
+    std::string problem;
+    std::optional<TukUserInfoEntity> stored = detail::ReadStoredRecord<TukUserInfoEntity>(TukPrefKeys::UserInfo, &problem);
+    if (!problem.empty()) detail::ReportInvalidStoredRecord(TukPrefKeys::UserInfo, problem, this);
     if (stored) {
         SetUserInfo(std::make_shared<TukUserInfoEntity>(*stored));
         return;

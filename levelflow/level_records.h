@@ -92,21 +92,19 @@ class ITukAutoSaveService : public virtual tev::ITevConstructible,
 
 namespace detail {
 // The record stored under `key`: nothing when the key is absent or its text
-// empty. A text that is not a valid T reads as nothing; `invalidText` (when
-// given) then receives the stored text and `problem` the reason.
+// empty. A text that is not a valid T reads as nothing; `problem` (when
+// given) then receives the reason.
 template <class T>
-std::optional<T> ReadStoredRecord(TukPrefKeys key, std::string* invalidText = nullptr, std::string* problem = nullptr) {
+std::optional<T> ReadStoredRecord(TukPrefKeys key, std::string* problem = nullptr) {
     try {
         return tev::TevPrefKeyExt::GetObject<T>(key);
     } catch (const std::exception& e) {
-        if (invalidText) *invalidText = tev::TevPrefs::GetString(tev::TevPrefKeyExt::Key(key));
         if (problem) *problem = e.what();
         return std::nullopt;
     }
 }
 // Logs the error line about an invalid stored record.
-void ReportInvalidStoredRecord(TukPrefKeys key, const std::string& text, const std::string& problem,
-                               const eng::Object* context);
+void ReportInvalidStoredRecord(TukPrefKeys key, const std::string& problem, const eng::Object* context);
 }  // namespace detail
 
 // Owns the level record. It has no start hook: the level load service

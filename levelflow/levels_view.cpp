@@ -62,16 +62,18 @@ void TukLevelsView::Initialize(int unlockedMaxLevelIndex, int levelCount, std::f
     SetLevelCount(levelCount);
     SetUnlockedMaxLevelIndex(unlockedMaxLevelIndex);
 
+    // The open button gets its listener whether or not there is a list; without
+    // one it opens position 0, where an empty list stands.
     eng::ScrollSnap* list = scrollSnap.get();
-    if (!list) {
-        eng::Log::Error("TukLevelsView: no scroll-snap list is set; no entries are made", this);
-        return;
-    }
     if (eng::Button* open = btnOpenLevel.get()) {
         eng::Ref<eng::ScrollSnap> listRef(list);
         open->onClick.AddListener([onOpenLevel, listRef] {
-            if (onOpenLevel && listRef) onOpenLevel(listRef->CurrentPanel());
+            if (onOpenLevel) onOpenLevel(listRef ? listRef->CurrentPanel() : 0);
         });
+    }
+    if (!list) {
+        eng::Log::Error("TukLevelsView: no scroll-snap list is set; no entries are made", this);
+        return;
     }
 
     const eng::Prefab* entryTemplate = levelViewTemplate.get();

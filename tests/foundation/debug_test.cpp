@@ -130,10 +130,12 @@ TEST_F(DebugTest, DevdebugCallsAreDroppedWithTheirArgumentsInABuildWithoutTheSym
     EXPECT_EQ(evaluated, 0);
     EXPECT_TRUE(log->entries().empty());
 
-    // The class itself forwards unchanged when called directly.
+    // Called directly, without the macro, it writes nothing either.
     tev::devdebug::LogWarning("w", nullptr);
-    ASSERT_EQ(log->entries().size(), 1u);
-    EXPECT_EQ(log->entries()[0].message, "w\n");
+    tev::devdebug::Log("direct");
+    tev::devdebug::LogErrorFormat("{0}", 1);
+    tev::devdebug::LogException(std::runtime_error("x"));
+    EXPECT_TRUE(log->entries().empty());
 }
 
 }  // namespace

@@ -226,6 +226,34 @@ TEST_F(HumansTest, TouchedByTheKinematicHeadCountsOnceWhileTheyOverlap) {
     EXPECT_EQ(snake.rope->activeParticleCount(), snake.controller->traction.size());
 }
 
+TEST_F(HumansTest, HeadWithTwoCollidersEatsAHumanOnceOfTwo) {
+    Hud hud = MakeHud();
+    Snake snake = MakeSnake();
+    snake.head->AddComponent<Rigidbody>().SetIsKinematic(true);
+    // Contacts arrive per collider pair: both head colliders touch the human in one step.
+    snake.head->AddComponent<SphereCollider>().radius = 0.3f;
+    snake.head->AddComponent<BoxCollider>().size = {0.5f, 0.5f, 0.5f};
+    snake.head->transform().SetPosition({0, 0, -3});
+    Human_AI& eaten = MakeHuman({0, 0, 0}, /*lineOfSight=*/0.0f);
+    Human_AI& other = MakeHuman({8, 0, 8}, /*lineOfSight=*/0.0f);
+    BusCounter<Events::OnSuccess> success;
+    Frames();
+    const float length = snake.rope->restLength();
+    snake.head->transform().SetPosition({0, 0, -0.1f});
+    Frames(3);
+    EXPECT_TRUE(eaten.IsDead);
+    EXPECT_FALSE(other.IsDead);
+    EXPECT_EQ(hud.manager->currentEatenHumanCount, 1);
+    EXPECT_EQ(hud.count->text(), " 2/1");  // humans, then eaten
+    EXPECT_EQ(success.count, 0);
+    EXPECT_NEAR(snake.rope->restLength(), length + 0.5f, 1e-5f);
+
+    // A dead human ignores any further contact.
+    eaten.OnContactBegin(ContactWith(*snake.head));
+    EXPECT_EQ(hud.manager->currentEatenHumanCount, 1);
+    EXPECT_EQ(success.count, 0);
+}
+
 TEST_F(HumansTest, DeadHumanStandsStill) {
     Human_AI& human = MakeHuman({0, 0, 0});
     Frames();

@@ -203,15 +203,20 @@ TEST_F(FadeViewTest, EndFadesOutInGameTimeAndDeactivates) {
     eng::Time::SetTimeScale(1.0f);
 }
 
-TEST_F(FadeViewTest, ARecordBeforeTheStartHookIsIgnored) {
+TEST_F(FadeViewTest, AStartFromAViewReadyBeforeTheFadeStillFadesIn) {
+    // The auto-skip start view comes first, so its start hook publishes the
+    // start record before the fade view's start hook has run.
+    eng::SceneObject* start = eng::SceneObject::Create("Start");
+    SetSetting(start->AddComponent<tuk::TukStartLevelView>(), "isAutoSkipEnabled", true);
     eng::SceneObject* o = eng::SceneObject::Create("Fade");
     o->AddComponent<tuk::TukFadeOnLevelEvents>();
-    tev::TevMessageBus::Publish(E::OnStart{});  // subscribed already, no group taken yet
-    tev::TevMessageBus::Publish(E::OnEnd{});
-    EXPECT_EQ(recorder->Count("OnStart"), 1);   // later subscribers still got it
-    Step(10);
+    Step();
+    ASSERT_EQ(recorder->Count("OnStart"), 1);
+    eng::CanvasGroup& group = *o->GetComponent<eng::CanvasGroup>();
+    EXPECT_LT(group.alpha(), 1.0f);
+    Step(11);  // 0.2 s
+    EXPECT_FLOAT_EQ(group.alpha(), 1.0f);
     EXPECT_TRUE(o->activeSelf());
-    EXPECT_FLOAT_EQ(o->GetComponent<eng::CanvasGroup>()->alpha(), 0.0f);
 }
 
 TEST_F(FadeViewTest, TeardownDuringAFadeRunsNoCompletion) {

@@ -183,8 +183,13 @@ TEST_F(LevelLoadTest, IncreasingTheLevelIndexWrapsToTheFirstEntryAtOrPastTheEnd)
 }
 
 TEST_F(LevelLoadTest, SkippingWhenEveryLevelIsATutorialFailsWithoutSavingOrLoading) {
-    eng::Preferences::SetString("LevelInfo", R"({"CurrentLevelIndex":1,"FakeLevelIndex":5})");
+    const std::string stored = R"({"CurrentLevelIndex":1,"FakeLevelIndex":5})";
+    eng::Preferences::SetString("LevelInfo", stored);
     auto& service = StartFlow({"Boot", "TutorialLevel0", "TutorialLevel1"});
+    eng::SceneObject* autoSave = eng::SceneObject::Create("AutoSave");
+    eng::Object::DontDestroyOnLoad(autoSave);
+    autoSave->AddComponent<tuk::TukAutoSaveService>();
+    Step();
     ASSERT_EQ(ActiveSceneName(), "TutorialLevel1");
     try {
         service.LoadNextLevel();
@@ -192,12 +197,50 @@ TEST_F(LevelLoadTest, SkippingWhenEveryLevelIsATutorialFailsWithoutSavingOrLoadi
     } catch (const std::exception& e) {
         EXPECT_STREQ(e.what(), "All levels is tutorial and you're trying to skip.");
     }
-    EXPECT_EQ(Stored("LevelInfo"), R"({"CurrentLevelIndex":1,"FakeLevelIndex":5})");
+    EXPECT_EQ(Stored("LevelInfo"), stored);
+    // The record in memory is as it was, so the auto-save at quit stores nothing new.
     const auto record = tuk::TukLevelInfoService::Instance()->LevelInfo();
-    EXPECT_EQ(record->FakeLevelIndex, 6);  // changed in memory only
+    EXPECT_EQ(record->CurrentLevelIndex, 1);
+    EXPECT_EQ(record->FakeLevelIndex, 5);
     const int handle = eng::SceneManager::GetActiveScene().handle();
     Step(3);
     EXPECT_EQ(eng::SceneManager::GetActiveScene().handle(), handle);
+    engine->Shutdown();
+    EXPECT_EQ(Stored("LevelInfo"), stored);
+}
+
+TEST_F(LevelLoadTest, ACatalogueWithAGapInItsNumbersIsReportedOnce) {
+    struct Case {
+        std::vector<std::string> build;
+        std::string reported;  // empty: no report
+    };
+    const Case cases[] = {
+        {{"Boot", "Level0", "Level2"}, "level scene 'Level2' (build index 2) carries the number 2 where the level "
+                                       "numbers expect 1"},
+        {{"Boot", "Level1", "Level2"}, "level scene 'Level1' (build index 1) carries the number 1 where the level "
+                                       "numbers expect 0"},
+        {{"Boot", "Level1", "Level0"}, "level scene 'Level1' (build index 1) carries the number 1 where the level "
+                                       "numbers expect 0"},
+        {{"Boot", "Level0", "TutorialLevel1", "Level2"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.build[1] + " " + c.build[2]);
+        NewEngine();
+        log->Clear();
+        StartFlow(c.build);
+        Step(3);
+        if (c.reported.empty()) {
+            EXPECT_FALSE(log->Contains("without gaps"));
+            continue;
+        }
+        std::size_t reports = 0;
+        for (const eng::LogEntry& e : log->entries())
+            if (e.level == eng::LogLevel::Error && e.message.find("without gaps") != std::string::npos) {
+                ++reports;
+                EXPECT_NE(e.message.find(c.reported), std::string::npos) << e.message;
+            }
+        EXPECT_EQ(reports, 1u);
+    }
 }
 
 TEST_F(LevelLoadTest, NextLevelWithAnEmptyCatalogueReadsNothingOutsideIt) {

@@ -87,6 +87,16 @@ TEST_F(LevelsViewTest, WithoutLevelsTheListStillGoesToTheUnlockedPanel) {
     EXPECT_EQ(list->CurrentPanel(), 2);
 }
 
+TEST_F(LevelsViewTest, WithoutAListTheErrorIsLoggedAndTheOpenButtonStillListens) {
+    levels->scrollSnap.Reset(nullptr);
+    levels->Initialize(1, 3, [this](int position) { opened.push_back(position); });
+    EXPECT_TRUE(log->Contains("TukLevelsView: no scroll-snap list is set; no entries are made"));
+    EXPECT_TRUE(levels->Levels().empty());
+    EXPECT_EQ(levels->LevelCount(), 3);
+    EXPECT_TRUE(openButton->Click());
+    EXPECT_EQ(opened, (std::vector<int>{0}));
+}
+
 TEST_F(LevelsViewTest, AnEntryCountsOnlyItsOwnListeners) {
     eng::SceneObject* o = eng::SceneObject::Create("Single");
     auto& button = o->AddComponent<eng::Button>();

@@ -83,9 +83,21 @@ TEST_F(RecordsTest, AnInvalidStoredRecordIsReportedAndReplaced) {
         EXPECT_EQ(Stored(c.key), c.replacement);
         ASSERT_EQ(log->Count(eng::LogLevel::Error), 1u);
         const std::string line = log->entries().back().message;
+        // The key and the reason, never the stored text or the parser's echo of it.
         EXPECT_NE(line.find('"' + c.key + '"'), std::string::npos) << line;
-        EXPECT_NE(line.find(c.stored), std::string::npos) << line;
+        EXPECT_EQ(line.find(c.stored), std::string::npos) << line;
+        EXPECT_EQ(line.find("last read"), std::string::npos) << line;
+        EXPECT_EQ(line.find("[json.exception"), std::string::npos) << line;
     }
+    // A text that breaks off says where.
+    log->Clear();
+    eng::Preferences::SetString("LevelInfo", R"({"CurrentLevelIndex":secret})");
+    TukLevelInfoService service;
+    service.Construct({});
+    ASSERT_EQ(log->Count(eng::LogLevel::Error), 1u);
+    const std::string line = log->entries().back().message;
+    EXPECT_NE(line.find("line 1, column"), std::string::npos) << line;
+    EXPECT_EQ(line.find("secret"), std::string::npos) << line;
 }
 
 TEST_F(RecordsTest, EveryReaderSharesTheOneLevelRecord) {

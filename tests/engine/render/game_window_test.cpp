@@ -94,14 +94,9 @@ TEST_F(GameWindow, AWindowRunWritesTheLastFrameAsAPngOfTheWindowsSize) {
     EXPECT_NE(unwritable.errors.find("no/such/folder/shot.png"), std::string::npos) << unwritable.errors;
 }
 
-// The assets folder the program finds: the nearest assets/build.json above it.
-fs::path AssetsBeside(const fs::path& program) {
-    for (fs::path d = program.parent_path(); !d.empty(); d = d.parent_path()) {
-        if (fs::exists(d / "assets" / "build.json")) return d / "assets";
-        if (d == d.root_path()) break;
-    }
-    return {};
-}
+// The assets folder the program finds: with the build outside the source tree
+// there is none above it, and the program falls back to the source tree's.
+fs::path GameAssets() { return fs::path(SNAKEHUNT_SOURCE_DIR) / "assets"; }
 
 nlohmann::json ReadJson(const fs::path& file) {
     std::ifstream in(file);
@@ -136,8 +131,8 @@ std::optional<Color> MainMaterialColor(const fs::path& assets, const std::string
 
 TEST_F(GameWindow, TheFirstLevelShowsItsGroundHumansAndSnakeInTheirColours) {
     REQUIRE_DISPLAY();
-    const fs::path assets = AssetsBeside(program);
-    ASSERT_FALSE(assets.empty()) << "no assets folder above " << program;
+    const fs::path assets = GameAssets();
+    ASSERT_TRUE(fs::exists(assets / "build.json")) << assets;
     // The first level after the boot scene, and the templates its objects come from.
     const nlohmann::json build = ReadJson(assets / "build.json");
     ASSERT_TRUE(build.is_object() && build["scenes"].size() >= 2) << "the build lists no level";
