@@ -10,6 +10,7 @@
 #include "foundation/effects.h"
 #include "foundation/enum_text.h"
 #include "foundation/fixed_names.h"
+#include "foundation/inspector_attributes.h"
 #include "foundation/errors.h"
 #include "foundation/json_record.h"
 #include "foundation/language_ext.h"
