@@ -41,6 +41,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
     cli.add_option("--screenshot", o.screenshot, "Write the last drawn frame as a PNG when the run ends");
     cli.add_option("--font", o.fontFile, "Font file for the window's labels (default: DejaVu Sans, via fontconfig)")
         ->check(CLI::ExistingFile);
+    cli.add_flag("--debug-draw", o.debugDraw, "Draw the debug drawers' shapes over the scene (development)");
 
     auto stop = [&](const CliStop& why) {
         result.exitCode = why.exitCode;
@@ -55,6 +56,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
         return fail("--frame-time must lie between 0.0001 and 1 second");
     if (o.headless && !o.screenshot.empty())
         return fail("--screenshot needs the window: a headless run draws no frames");
+    if (o.headless && o.debugDraw) return fail("--debug-draw needs the window: a headless run draws no frames");
     if (*framesOpt) o.frames = frames;
     if (*secondsOpt) o.seconds = seconds;
     if (*seedOpt) o.seed = seed;

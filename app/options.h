@@ -19,6 +19,7 @@ struct Options {
     std::string inputScript;             // scripted input for headless runs
     std::string screenshot;              // PNG of the last drawn frame, written at the end
     std::string fontFile;                // label font of the window; empty: DejaVu Sans via fontconfig
+    bool debugDraw = false;              // the window draws the debug drawers' shapes over the scene
 };
 
 struct ParseResult {
