@@ -33,7 +33,7 @@ void VirtualCamera::AdvanceNoise(float dt) { noiseTime_ += dt * noiseFrequency *
 
 Vector3 VirtualCamera::NoiseOffset() const {
     const float a = noiseAmplitude * noise_.amplitudeGain;
-    if (a == 0.0f) return Vector3::Zero();
+    if (a == 0.0f || !hasNoise) return Vector3::Zero();
     return Vector3(Wave(noiseTime_, 0.0f), Wave(noiseTime_, 2.1f), Wave(noiseTime_, 4.2f)) * a;
 }
 
@@ -45,6 +45,7 @@ void VirtualCamera::Bind(TypeBinder<VirtualCamera>& b) {
         .Field("fieldOfView", &VirtualCamera::fieldOfView)
         .Field("noiseAmplitude", &VirtualCamera::noiseAmplitude)
         .Field("noiseFrequency", &VirtualCamera::noiseFrequency)
+        .Field("hasNoise", &VirtualCamera::hasNoise)
         .Property(
             "amplitudeGain", [](const VirtualCamera& c) { return c.noise_.amplitudeGain; },
             [](VirtualCamera& c, float v) { c.noise_.amplitudeGain = v; })

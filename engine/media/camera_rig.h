@@ -8,7 +8,8 @@
 // its look-at target (when set), then copies that pose and the field of view
 // to its camera and adds the live camera's noise: a smooth shake of up to
 // noiseAmplitude x amplitudeGain units at noiseFrequency x frequencyGain Hz
-// (nothing while amplitudeGain is 0). Switches cut; there is no blending.
+// (nothing while amplitudeGain is 0, or when the camera has no noise stage:
+// hasNoise false). Switches cut; there is no blending.
 #pragma once
 
 #include <cstdint>
@@ -40,9 +41,14 @@ public:
     // The noise profile at gain 1: units of shake and shakes per second.
     float noiseAmplitude = 0.1f;
     float noiseFrequency = 5.0f;
+    // Whether this camera has a noise stage at all; without one it never
+    // shakes and noiseStage() is null.
+    bool hasNoise = true;
 
     NoiseStage& noise() { return noise_; }
     const NoiseStage& noise() const { return noise_; }
+    // The noise stage, or null when the camera has none.
+    NoiseStage* noiseStage() { return hasNoise ? &noise_ : nullptr; }
 
     // Moves this object to its follow and look-at targets (the brain calls it
     // for the live camera).
