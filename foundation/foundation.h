@@ -23,6 +23,8 @@
 #include "foundation/sequence.h"
 #include "foundation/singleton.h"
 #include "foundation/text.h"
+#include "foundation/transform_ext.h"
 #include "foundation/type_name.h"
 #include "foundation/type_registry.h"
 #include "foundation/type_util.h"
+#include "foundation/vector_ext.h"
