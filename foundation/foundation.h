@@ -20,6 +20,7 @@
 #include "foundation/object_ext.h"
 #include "foundation/physics_ext.h"
 #include "foundation/prefs.h"
+#include "foundation/rich_text_ext.h"
 #include "foundation/sequence.h"
 #include "foundation/singleton.h"
 #include "foundation/text.h"
