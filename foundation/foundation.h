@@ -21,6 +21,7 @@
 #include "foundation/physics_ext.h"
 #include "foundation/prefs.h"
 #include "foundation/rich_text_ext.h"
+#include "foundation/scene_loaders.h"
 #include "foundation/sequence.h"
 #include "foundation/singleton.h"
 #include "foundation/text.h"
