@@ -1,7 +1,5 @@
 #include "monetization/log_viewer_invoker.h"
 
-#include "engine/core/transform.h"
-
 ENG_REGISTER_COMPONENT(tev::TevLogViewerInvoker, "TevLogViewerInvoker");
 
 namespace tev {

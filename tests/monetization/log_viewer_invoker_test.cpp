@@ -29,19 +29,20 @@ protected:
             eng::Engine::HookBatch batch(engine);
             ASSERT_TRUE(eng::LoadSceneJson(eng::Json::parse(text), "inline", *engine.activeScene(), error)) << error;
             // Found before the hooks run, which may already ask for their destruction.
-            viewer = eng::SceneObject::Find("LogViewer");
-            panel = eng::SceneObject::Find("Panel");
-            remover = eng::SceneObject::Find("Remover");
+            viewer.Reset(eng::SceneObject::Find("LogViewer"));
+            panel.Reset(eng::SceneObject::Find("Panel"));
+            remover.Reset(eng::SceneObject::Find("Remover"));
         }
         ASSERT_TRUE(viewer && panel && remover);
     }
-    bool Alive(eng::SceneObject* o) const { return eng::IsAlive(o) && !o->destroyRequested(); }
+    // Kept as Refs: the objects' memory goes at the end of the frame that tears them down.
+    static bool Alive(const eng::Ref<eng::SceneObject>& o) { return o && !o->destroyRequested(); }
 
     eng::ScopedLogCapture log;
     eng::Engine engine;
-    eng::SceneObject* viewer = nullptr;
-    eng::SceneObject* panel = nullptr;
-    eng::SceneObject* remover = nullptr;
+    eng::Ref<eng::SceneObject> viewer;
+    eng::Ref<eng::SceneObject> panel;
+    eng::Ref<eng::SceneObject> remover;
 };
 
 TEST_F(LogViewerInvokerTest, TheSwitchesDecideWhenTheViewerAndTheRemoverGo) {
@@ -89,9 +90,9 @@ TEST_F(LogViewerInvokerTest, WithoutAViewerNothingIsDestroyed) {
 }
 
 TEST_F(LogViewerInvokerTest, AViewerGivenAsAComponentTakesItsWholeObject) {
-    auto* shown = eng::SceneObject::Create("Viewer");
+    eng::Ref<eng::SceneObject> shown(eng::SceneObject::Create("Viewer"));
     eng::Transform& part = shown->transform();
-    auto* object = eng::SceneObject::Create("Remover");
+    eng::Ref<eng::SceneObject> object(eng::SceneObject::Create("Remover"));
     object->SetActive(false);  // settings before its creation hook
     auto& invoker = object->AddComponent<TevLogViewerInvoker>();
     invoker.logViewerObject.Reset(&part);
