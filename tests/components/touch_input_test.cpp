@@ -2,6 +2,9 @@
 #include <vector>
 
 #include "components/touch_input.h"
+#include "engine/input/scripted_input_driver.h"
+#include "engine/media/media.h"
+#include "engine/physics/physics.h"
 #include "engine/ui/ui.h"
 #include "kit1_fixture.h"
 
@@ -203,6 +206,32 @@ TEST_F(DirectionalSwipeTest, ASlowDragSwipesSeveralTimesOrOnceAtReleaseWhenAsked
     ASSERT_EQ(swipes.size(), 1u);
     EXPECT_EQ(swipes[0].Direction, TevSwipeDirection::Left);
     EXPECT_EQ(swipes[0].EndPosition, Vector2(300, 300));
+}
+
+TEST_F(DirectionalSwipeTest, AScriptedDragSwipesFromTheScriptFile) {
+    // 60 px up over frames 10 to 15 (12 px a frame), released in frame 16.
+    auto script = ScriptedInputDriver::Parse("frames 10-15: touch 3 drag 100 100 -> 100 160\n", "swipe.input");
+    ASSERT_NE(script, nullptr);
+    Input::AddDriver(script);
+    Frames(20);
+    ASSERT_EQ(swipes.size(), 2u);  // at 24 and 48 px; the last 12 px are too few
+    EXPECT_EQ(swipes[0].Direction, TevSwipeDirection::Up);
+    EXPECT_EQ(swipes[1].StartPosition, Vector2(100, 148));
+}
+
+TEST_F(TouchInputTest, TheRayTestHitsOnlyTheDetectorsOwnObject) {
+    SceneObject* camera = Make("Main Camera");
+    camera->SetTag("MainCamera");
+    camera->AddComponent<Camera>();
+    SceneObject* box = Make("Box", {0, 0, 5});
+    box->AddComponent<BoxCollider>();
+    auto& detector = box->AddComponent<TevSwipeDetector>();
+    auto& elsewhere = Make("Elsewhere", {0, 0, 20})->AddComponent<TevSwipeDetector>();
+    Frames(1);
+    const Vector2 centre(Screen::width() / 2.0f, Screen::height() / 2.0f);
+    EXPECT_TRUE(detector.IsHitSceneObjectOnPositionForTest(centre));
+    EXPECT_FALSE(detector.IsHitSceneObjectOnPositionForTest({5, 5}));
+    EXPECT_FALSE(elsewhere.IsHitSceneObjectOnPositionForTest(centre));
 }
 
 }  // namespace
