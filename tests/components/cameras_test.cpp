@@ -277,6 +277,32 @@ TEST_F(SwitcherWithoutManagerTest, TheFirstKeyPressMakesTheRegistry) {
     EXPECT_TRUE(cam.Active());
 }
 
+class RigNoiseStageTest : public Kit1Test {};
+
+TEST_F(RigNoiseStageTest, AVirtualCameraWithoutANoiseStageNeverShakes) {
+    SceneObject* view = Make("Main Camera");
+    view->AddComponent<CameraBrain>();
+    auto& virtualCamera = Make("Virtual", {1, 2, 3})->AddComponent<VirtualCamera>();
+    virtualCamera.follow = nullptr;
+    virtualCamera.noise().amplitudeGain = 5;
+    virtualCamera.noise().frequencyGain = 5;
+    virtualCamera.hasNoise = false;
+    EXPECT_EQ(virtualCamera.noiseStage(), nullptr);
+    bool moved = false;
+    for (int i = 0; i < 20; ++i) {
+        Frames(1);
+        moved = moved || !Near(view->transform().position(), {1, 2, 3}, 1e-6f);
+    }
+    EXPECT_FALSE(moved);
+    virtualCamera.hasNoise = true;
+    EXPECT_EQ(virtualCamera.noiseStage(), &virtualCamera.noise());
+    for (int i = 0; i < 20; ++i) {
+        Frames(1);
+        moved = moved || !Near(view->transform().position(), {1, 2, 3}, 1e-6f);
+    }
+    EXPECT_TRUE(moved);
+}
+
 }  // namespace
 }  // namespace kit1_test
 
