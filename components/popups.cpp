@@ -29,11 +29,12 @@ TevPopupType TevPopupType::OfPopup(const ITevPopup& popup) {
     const eng::Object* object = AsObject(popup);
     const std::type_info& type = object ? typeid(*object) : typeid(popup);
     const eng::TypeInfo* info = object ? eng::TypeRegistry::Instance().FindByType(type) : nullptr;
-    return TevPopupType(DemangledName(type), [info, &type](const ITevPopup& p) {
+    const std::type_info* exact = &type;
+    return TevPopupType(DemangledName(type), [info, exact](const ITevPopup& p) {
         eng::Object* o = AsObject(p);
         if (!o) return false;
         if (info) return info->cast(*o) != nullptr;
-        return typeid(*o) == type;  // an unregistered type matches itself only
+        return typeid(*o) == *exact;  // an unregistered type matches itself only
     });
 }
 
