@@ -45,6 +45,10 @@ namespace tev {
 
 using eng::Vector3;
 
+// The most cells a grid may have (about 1.7 GB of cell data); grid builds and
+// grid files above it are refused.
+inline constexpr std::size_t TevMaxGridCellCount = std::size_t{64} << 20;
+
 // A set of cell indexes that keeps the order in which they were added, with
 // a membership bitmap (indexes from 0 to a few tens of millions; any other
 // index is kept aside and found by hashing).
