@@ -39,11 +39,16 @@
 #include <utility>
 #include <vector>
 
+#include "engine/data/registry.h"
 #include "engine/math/vector.h"
 
 namespace tev {
 
 using eng::Vector3;
+
+// The most cells a grid may have (about 1.7 GB of cell data); grid builds and
+// grid files above it are refused.
+inline constexpr std::size_t TevMaxGridCellCount = std::size_t{64} << 20;
 
 // A set of cell indexes that keeps the order in which they were added, with
 // a membership bitmap (indexes from 0 to a few tens of millions; any other
@@ -131,6 +136,12 @@ struct TevGridCellSpan {
 // is given (it runs on the main thread's view and again on the worker's copy)
 // and must not keep the span.
 using TevCellEdit = std::function<void(const TevGridCellSpan&)>;
+
+// An editor tooltip on a setting.
+struct TevFieldTooltipAttribute : eng::FieldAttribute {
+    explicit TevFieldTooltipAttribute(std::string text) : text(std::move(text)) {}
+    std::string text;
+};
 
 class TevGridInfo {
 public:
@@ -223,6 +234,10 @@ public:
     // For each mesh index, the flammable cells its triangles touched.
     TevMeshToNodeMapping& MeshToNodeMapping() { return meshToNodeMapping; }
     const TevMeshToNodeMapping& MeshToNodeMapping() const { return meshToNodeMapping; }
+
+    // The editor settings: every field under its own name; isFireStarted is
+    // read-only and smoke carries the tooltip "0-100 range".
+    static void Bind(eng::TypeBinder<TevGridInfo>& b);
 
     // ---- index arithmetic --------------------------------------------------
 
@@ -356,3 +371,20 @@ private:
 };
 
 }  // namespace tev
+
+namespace eng {
+// In scene files: the set as a list of indexes, the map as an object with one
+// list per mesh index ("0": [...]).
+template <>
+struct FieldCodec<tev::TevCellIndexSet> {
+    static std::string Kind() { return "set<int>"; }
+    static void Read(const Json& j, tev::TevCellIndexSet& out, ReadContext& ctx);
+    static Json Write(const tev::TevCellIndexSet& v, WriteContext& ctx);
+};
+template <>
+struct FieldCodec<tev::TevMeshToNodeMapping> {
+    static std::string Kind() { return "map<int, list<int>>"; }
+    static void Read(const Json& j, tev::TevMeshToNodeMapping& out, ReadContext& ctx);
+    static Json Write(const tev::TevMeshToNodeMapping& v, WriteContext& ctx);
+};
+}  // namespace eng
