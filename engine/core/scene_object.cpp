@@ -26,7 +26,7 @@ SceneObject* SceneObject::Create(std::string name, Transform* parent) {
 SceneObject* SceneObject::Find(const std::string& name) {
     Engine* e = Engine::CurrentOrNull();
     if (!e) return nullptr;
-    for (SceneObject* o : e->CollectObjects(false)) {
+    for (SceneObject* o : e->ObjectsInHookOrder(false)) {
         if (o->name() == name && !o->destroyRequested()) return o;
     }
     return nullptr;
@@ -41,7 +41,7 @@ std::vector<SceneObject*> SceneObject::FindAllWithTag(const std::string& tag) {
     std::vector<SceneObject*> out;
     Engine* e = Engine::CurrentOrNull();
     if (!e) return out;
-    for (SceneObject* o : e->CollectObjects(false)) {
+    for (SceneObject* o : e->ObjectsInHookOrder(false)) {
         if (o->tag_ == tag && !o->destroyRequested()) out.push_back(o);
     }
     return out;
@@ -60,6 +60,7 @@ void SceneObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     const bool before = activeInHierarchy();
     activeSelf_ = active;
+    if (Engine* e = Engine::CurrentOrNull()) e->MarkStructureChanged();
     if (before != activeInHierarchy()) {
         if (Engine* e = Engine::CurrentOrNull()) e->OnActiveChanged(*this);
     }

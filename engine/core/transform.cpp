@@ -87,6 +87,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     const Vector3 worldScale = lossyScale();
     Engine* engine = Engine::CurrentOrNull();
     SceneData* oldScene = self.scene();
+    if (engine) engine->MarkStructureChanged();
 
     if (parent_) UnlinkInternal();
     else if (engine) engine->Unroot(self);
@@ -111,6 +112,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 
 void Transform::UnlinkInternal() {
     if (!parent_) return;
+    if (Engine* engine = Engine::CurrentOrNull()) engine->MarkStructureChanged();
     auto& siblings = parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     parent_ = nullptr;
@@ -161,6 +163,7 @@ int Transform::GetSiblingIndex() const {
 }
 
 void Transform::SetSiblingIndex(int index) {
+    if (Engine* engine = Engine::CurrentOrNull()) engine->MarkStructureChanged();
     auto move = [index](auto& list, auto* item) {
         auto it = std::find(list.begin(), list.end(), item);
         if (it == list.end()) return;
