@@ -47,7 +47,11 @@ std::vector<SceneObject*> SceneObject::FindAllWithTag(const std::string& tag) {
     return out;
 }
 
-void SceneObject::SetLayer(int layer) { layer_ = std::clamp(layer, 0, 31); }
+void SceneObject::SetLayer(int layer) {
+    layer_ = std::clamp(layer, 0, 31);
+    // The physics reads the layer of a collider's object.
+    if (transform_) transform_->MarkChanged();
+}
 
 bool SceneObject::activeInHierarchy() const {
     for (const Transform* t = transform_; t; t = t->parent()) {
