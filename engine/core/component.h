@@ -26,6 +26,12 @@ class Collider;
 
 // Declares companion components that AddComponent<T> adds first:
 //   class Snake : public Component { public: using RequiredComponents = Requires<Rigidbody>; };
+namespace detail {
+// Set by the default (empty) per-frame hooks, so that the engine learns which
+// component types do not override them and leaves those out of its passes.
+inline thread_local bool defaultHookRan = false;
+}  // namespace detail
+
 template <class... Ts>
 struct Requires {
     using Types = std::tuple<Ts...>;
@@ -72,9 +78,9 @@ public:
     virtual void OnCreated() {}
     virtual void OnBecameActive() {}
     virtual void OnReady() {}
-    virtual void OnFrame() {}
-    virtual void OnLateFrame() {}
-    virtual void OnPhysicsStep() {}
+    virtual void OnFrame() { detail::defaultHookRan = true; }
+    virtual void OnLateFrame() { detail::defaultHookRan = true; }
+    virtual void OnPhysicsStep() { detail::defaultHookRan = true; }
     virtual void OnBecameInactive() {}
     virtual void OnTeardown() {}
     virtual void OnAppPaused(bool /*paused*/) {}

@@ -47,14 +47,8 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), previous_(g_cu
 Engine::~Engine() {
     Shutdown();
     // Tear everything down: scenes in reverse load order, the survivors last.
-    for (auto it = scenes_.rbegin(); it != scenes_.rend(); ++it) {
-        const auto roots = (*it)->roots();
-        for (SceneObject* root : roots) TearDownTree(*root);
-    }
-    {
-        const auto roots = survivors_->roots();
-        for (SceneObject* root : roots) TearDownTree(*root);
-    }
+    for (auto it = scenes_.rbegin(); it != scenes_.rend(); ++it) TearDownRoots(**it);
+    TearDownRoots(*survivors_);
     ProcessDestroys();
     for (auto& entry : routines_) {
         if (entry->handle) entry->handle.destroy();
@@ -126,11 +120,11 @@ void Engine::Step(float deltaTime) {
     RunPhase(Phase::Input);
     RunReady();
     RunFixedSteps();
-    RunHook(&Component::OnFrame);
+    RunHook(kFrameHook);
     RunRoutines();
     RunPhase(Phase::Frame);
     RunPhase(Phase::Tween);
-    RunHook(&Component::OnLateFrame);
+    RunHook(kLateFrameHook);
     EndOfFrame();
     RunPhase(Phase::Draw);
     inFrame_ = false;
@@ -191,23 +185,43 @@ void Engine::RunFixedSteps() {
         fixedAccumulator_ -= step;
         time_.fixedTime += step;
         time_.inFixedStep = true;
-        RunHook(&Component::OnPhysicsStep);
+        RunHook(kPhysicsStepHook);
         RunPhase(Phase::FixedStep);
         time_.inFixedStep = false;
     }
 }
 
-void Engine::RunHook(void (Component::*hook)()) {
-    // Hook passes never nest; the buffer is reused so frames do not allocate.
-    hookSnapshot_.clear();
-    for (SceneObject* root : survivors_->roots()) CollectFrom(*root, false, hookSnapshot_);
-    for (const auto& scene : scenes_) {
-        for (SceneObject* root : scene->roots()) CollectFrom(*root, false, hookSnapshot_);
+void Engine::RunHook(HookKind kind) {
+    static constexpr void (Component::*kHooks[kHookKinds])() = {&Component::OnPhysicsStep, &Component::OnFrame,
+                                                                 &Component::OnLateFrame};
+    const auto hook = kHooks[kind];
+    const unsigned bit = 1u << kind;
+    // The components on active objects whose types may override the hook, in
+    // hook order, collected again only after a structure change or when a
+    // type turned out not to override it.
+    CachedList<Component*>& list = hookLists_[kind];
+    if (list.version != structureVersion_) {
+        list.items.clear();
+        for (Component* c : ComponentsInHookOrder(false)) {
+            auto it = plainHooks_.find(&typeid(*c));
+            if (it == plainHooks_.end() || !(it->second & bit)) list.items.push_back(c);
+        }
+        list.version = structureVersion_;
     }
+    // Hook passes never nest; the pass runs over a snapshot in a buffer that
+    // is reused, so frames do not allocate.
+    hookSnapshot_.assign(list.items.begin(), list.items.end());
     for (std::size_t i = 0; i < hookSnapshot_.size(); ++i) {
         Component* c = hookSnapshot_[i];
         const Component::State& s = c->state();
-        if (c->alive() && s.active && s.ready && c->enabled()) CallHook(*c, hook);
+        if (!(c->alive() && s.active && s.ready && c->enabled())) continue;
+        detail::defaultHookRan = false;
+        CallHook(*c, hook);
+        if (detail::defaultHookRan) {
+            // The type keeps the empty default: leave it out from now on.
+            plainHooks_[&typeid(*c)] |= bit;
+            list.version = 0;
+        }
     }
     hookSnapshot_.clear();
 }
@@ -233,6 +247,7 @@ void Engine::EndOfFrame() {
 
 SceneData* Engine::EnsureActiveScene() {
     if (activeScene_) return activeScene_;
+    MarkStructureChanged();
     auto scene = std::make_unique<SceneData>(nextSceneHandle_++, "Untitled", "", -1);
     scene->SetLoaded(true);
     activeScene_ = scene.get();
@@ -241,6 +256,7 @@ SceneData* Engine::EnsureActiveScene() {
 }
 
 SceneObject* Engine::NewSceneObject(std::string name, Transform* parent, SceneData* scene) {
+    MarkStructureChanged();
     auto owned = std::unique_ptr<SceneObject>(new SceneObject(std::move(name)));
     SceneObject* object = owned.get();
     objects_.push_back(std::move(owned));
@@ -255,16 +271,38 @@ SceneObject* Engine::NewSceneObject(std::string name, Transform* parent, SceneDa
 }
 
 void Engine::Unroot(SceneObject& object) {
+    MarkStructureChanged();
     auto remove = [&](SceneData& s) {
         auto& roots = s.mutableRoots();
         roots.erase(std::remove(roots.begin(), roots.end(), &object), roots.end());
     };
-    remove(*survivors_);
-    for (auto& s : scenes_) remove(*s);
+    // A root knows its scene: only that scene's roots are searched when it is
+    // one of the engine's.
+    SceneData* own = object.transform().parent() ? nullptr : object.scene();
+    const bool known = own && (own == survivors_.get() || std::any_of(scenes_.begin(), scenes_.end(), [&](const auto& s) {
+                                                             return s.get() == own;
+                                                         }));
+    if (known) {
+        remove(*own);
+    } else {
+        remove(*survivors_);
+        for (auto& s : scenes_) remove(*s);
+    }
     object.SetSceneInternal(nullptr);
 }
 
+void Engine::TearDownRoots(SceneData& scene) {
+    // The roots leave the scene together once all are torn down, so that the
+    // teardown is linear in their number; lookups meanwhile skip the dead ones.
+    const auto roots = scene.roots();
+    for (SceneObject* root : roots) TearDownTree(*root, false);
+    auto& live = scene.mutableRoots();
+    live.erase(std::remove_if(live.begin(), live.end(), [](const SceneObject* o) { return !o->alive(); }), live.end());
+    MarkStructureChanged();
+}
+
 void Engine::Reroot(SceneObject& object, SceneData* scene) {
+    MarkStructureChanged();
     SceneData* target = scene ? scene : EnsureActiveScene();
     target->mutableRoots().push_back(&object);
     object.SetSceneInternal(target);
@@ -277,6 +315,7 @@ void Engine::MoveToSurvivors(SceneObject& root) {
 }
 
 void Engine::OnComponentAdded(Component& component) {
+    MarkStructureChanged();
     if (batchDepth_ > 0) {
         batchAdded_.push_back(&component);
         return;
@@ -308,6 +347,7 @@ void Engine::DiscardUnstarted(SceneObject& root) {
     CollectObjectsFrom(root, true, tree);
     if (root.transform().parent()) root.transform().UnlinkInternal();
     else Unroot(root);
+    MarkStructureChanged();
     for (SceneObject* o : tree) {
         for (const auto& c : o->components()) c->Kill();
         o->Kill();
@@ -402,6 +442,7 @@ void Engine::ProcessDestroys() {
                     c->state().tornDown = true;
                     CallHook(*c, &Component::OnTeardown);
                 }
+                MarkStructureChanged();
                 c->Kill();
             } else {
                 object->Kill();
@@ -410,7 +451,7 @@ void Engine::ProcessDestroys() {
     }
 }
 
-void Engine::TearDownTree(SceneObject& root) {
+void Engine::TearDownTree(SceneObject& root, bool unroot) {
     if (!root.alive()) return;
     std::vector<SceneObject*> tree;
     CollectObjectsFrom(root, true, tree);
@@ -431,7 +472,8 @@ void Engine::TearDownTree(SceneObject& root) {
         }
     }
     if (root.transform().parent()) root.transform().UnlinkInternal();
-    else Unroot(root);
+    else if (unroot) Unroot(root);
+    MarkStructureChanged();
     for (SceneObject* o : tree) {
         for (const auto& c : o->components()) c->Kill();
         o->Kill();
@@ -439,6 +481,7 @@ void Engine::TearDownTree(SceneObject& root) {
 }
 
 void Engine::FreeDead() {
+    // Everything freed here was killed before, which changed the structure.
     // Nothing may point at a component once its memory goes.
     auto dead = [](const Component* c) { return !c->alive(); };
     readyQueue_.erase(std::remove_if(readyQueue_.begin(), readyQueue_.end(), dead), readyQueue_.end());
@@ -452,72 +495,6 @@ void Engine::FreeDead() {
     assets_.erase(std::remove_if(assets_.begin(), assets_.end(),
                                  [](const std::unique_ptr<Object>& a) { return !a->alive(); }),
                   assets_.end());
-}
-
-// ---- lookups -----------------------------------------------------------
-
-void Engine::CollectFrom(SceneObject& object, bool includeInactive, std::vector<Component*>& out) const {
-    if (!object.alive()) return;
-    if (!includeInactive && !object.activeSelf()) return;
-    for (const auto& c : object.components()) {
-        if (c->alive()) out.push_back(c.get());
-    }
-    for (Transform* child : object.transform().children()) CollectFrom(child->sceneObject(), includeInactive, out);
-}
-
-void Engine::CollectObjectsFrom(SceneObject& object, bool includeInactive,
-                                std::vector<SceneObject*>& out) const {
-    if (!object.alive()) return;
-    if (!includeInactive && !object.activeSelf()) return;
-    out.push_back(&object);
-    for (Transform* child : object.transform().children())
-        CollectObjectsFrom(child->sceneObject(), includeInactive, out);
-}
-
-std::vector<Component*> Engine::CollectComponents(bool includeInactive) const {
-    std::vector<Component*> out;
-    for (SceneObject* root : survivors_->roots()) CollectFrom(*root, includeInactive, out);
-    for (const auto& scene : scenes_) {
-        for (SceneObject* root : scene->roots()) CollectFrom(*root, includeInactive, out);
-    }
-    return out;
-}
-
-std::vector<SceneObject*> Engine::CollectObjects(bool includeInactive) const {
-    std::vector<SceneObject*> out;
-    for (SceneObject* root : survivors_->roots()) CollectObjectsFrom(*root, includeInactive, out);
-    for (const auto& scene : scenes_) {
-        for (SceneObject* root : scene->roots()) CollectObjectsFrom(*root, includeInactive, out);
-    }
-    return out;
-}
-
-SceneData* Engine::FindScene(int handle) const {
-    if (handle == survivors_->handle()) return survivors_.get();
-    for (const auto& s : scenes_) {
-        if (s->handle() == handle) return s.get();
-    }
-    return nullptr;
-}
-
-const std::string* Engine::SceneNameForHandle(int handle, std::string* path, int* buildIndex) const {
-    const SceneData* found = FindScene(handle);
-    if (!found) {
-        for (const auto& s : unloadedScenes_) {
-            if (s->handle() == handle) found = s.get();
-        }
-    }
-    if (!found) return nullptr;
-    if (path) *path = found->path();
-    if (buildIndex) *buildIndex = found->buildIndex();
-    return &found->name();
-}
-
-void Engine::SetActiveSceneData(SceneData* scene) {
-    if (scene == activeScene_) return;
-    const Scene previous = activeScene_ ? Scene(activeScene_->handle()) : Scene();
-    activeScene_ = scene;
-    activeSceneChanged.Invoke(previous, scene ? Scene(scene->handle()) : Scene());
 }
 
 // ---- scene loading -----------------------------------------------------
@@ -562,13 +539,13 @@ void Engine::ProcessLoads() {
 }
 
 void Engine::UnloadScene(SceneData& scene) {
-    const auto roots = scene.roots();
-    for (SceneObject* root : roots) TearDownTree(*root);
+    TearDownRoots(scene);
     ProcessDestroys();
     auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](const auto& s) { return s.get() == &scene; });
     if (it == scenes_.end()) return;
     std::unique_ptr<SceneData> owned = std::move(*it);
     scenes_.erase(it);
+    MarkStructureChanged();
     owned->SetLoaded(false);
     const Scene handle(owned->handle());
     const bool named = owned->buildIndex() >= 0;
@@ -596,6 +573,7 @@ bool Engine::LoadSceneNow(int buildIndex, LoadSceneMode mode) {
     SceneData* raw = scene.get();
     scene->SetLoaded(true);
     scenes_.push_back(std::move(scene));
+    MarkStructureChanged();
     SceneData* previousActive = activeScene_;
     if (mode == LoadSceneMode::Single || !activeScene_) activeScene_ = raw;
 
@@ -614,6 +592,7 @@ bool Engine::LoadSceneNow(int buildIndex, LoadSceneMode mode) {
     }
     if (!ok) {
         scenes_.pop_back();
+        MarkStructureChanged();
         activeScene_ = previousActive == raw ? nullptr : previousActive;
         return false;
     }

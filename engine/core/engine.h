@@ -16,12 +16,16 @@
 //  10. Phase::Draw callbacks (window mode only)
 #pragma once
 
+#include <climits>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -150,6 +154,21 @@ public:
     std::vector<Component*> CollectComponents(bool includeInactive) const;
     // Every scene object in hook order.
     std::vector<SceneObject*> CollectObjects(bool includeInactive) const;
+    // The same lists, kept between calls until the structure changes (valid
+    // until then; copy them to keep them).
+    const std::vector<Component*>& ComponentsInHookOrder(bool includeInactive) const;
+    const std::vector<SceneObject*>& ObjectsInHookOrder(bool includeInactive) const;
+    // The components that `match` turns into a non-null pointer of the type
+    // `type`, as those pointers, in hook order: the per-type index behind
+    // Object::FindObjectsOfType. Kept per type until the structure changes;
+    // each component's dynamic type is matched against `type` only once.
+    const std::vector<void*>& ComponentsOfType(const std::type_info& type, detail::TypeMatch match,
+                                               bool includeInactive) const;
+    // Called for every change of what the lookups and the hook passes see:
+    // objects and components created or torn down, parents, sibling order,
+    // scene roots, scenes, and objects' own active flags.
+    void MarkStructureChanged() { ++structureVersion_; }
+    std::uint64_t structureVersion() const { return structureVersion_; }
 
     SceneData* survivors() const { return survivors_.get(); }
     const std::vector<std::unique_ptr<SceneData>>& loadedScenes() const { return scenes_; }
@@ -229,7 +248,8 @@ private:
     void RunPhase(Phase phase);
     void RunReady();
     void RunFixedSteps();
-    void RunHook(void (Component::*hook)());
+    enum HookKind { kPhysicsStepHook, kFrameHook, kLateFrameHook, kHookKinds };
+    void RunHook(HookKind kind);
     void RunRoutines();
     void ResumeRoutine(RoutineEntry& entry);
     bool RoutineDue(const RoutineEntry& entry) const;
@@ -247,7 +267,10 @@ private:
     void CollectObjectsFrom(SceneObject& object, bool includeInactive, std::vector<SceneObject*>& out) const;
     void FreeDead();
     SceneData* EnsureActiveScene();
-    void TearDownTree(SceneObject& root);
+    // Tears down a tree; `unroot` false leaves a root in its scene's list
+    // (TearDownRoots takes the torn-down roots out together).
+    void TearDownTree(SceneObject& root, bool unroot = true);
+    void TearDownRoots(SceneData& scene);
 
     EngineConfig config_;
     Engine* previous_ = nullptr;
@@ -283,6 +306,29 @@ private:
     std::vector<std::shared_ptr<PhaseCallback>> phaseSnapshot_;
     std::vector<Component*> hookSnapshot_;
     EventToken nextPhaseToken_ = 1;
+
+    // The lookup caches, each valid for one structure version (see
+    // MarkStructureChanged); index 0 skips inactive objects, 1 includes them.
+    std::uint64_t structureVersion_ = 1;
+    template <class T>
+    struct CachedList {
+        std::uint64_t version = 0;
+        std::vector<T> items;
+    };
+    mutable CachedList<Component*> components_[2];
+    mutable CachedList<SceneObject*> objectsCache_[2];
+    struct TypeIndex {
+        CachedList<void*> found[2];
+        // Per dynamic type: the offset from the Component to the matched
+        // type, or kNoMatch.
+        std::unordered_map<const std::type_info*, std::ptrdiff_t> offsets;
+    };
+    static constexpr std::ptrdiff_t kNoMatch = PTRDIFF_MIN;
+    mutable std::unordered_map<std::type_index, TypeIndex> typeIndex_;
+    // Per hook: the active-object components whose types override it (a
+    // type counts as overriding until a call shows that it does not).
+    mutable CachedList<Component*> hookLists_[kHookKinds];
+    std::unordered_map<const std::type_info*, unsigned> plainHooks_;  // bit per hook kind: not overridden
 
     std::map<std::type_index, std::unique_ptr<EngineModule>> modules_;
     std::vector<std::type_index> moduleOrder_;

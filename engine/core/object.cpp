@@ -42,10 +42,12 @@ SceneObject* Object::Instantiate(const SceneObject& original, Transform* parent)
     return e->objectCloner()(original, parent);
 }
 
-std::vector<Component*> Object::FindAll(bool includeInactive) {
+const std::vector<void*>& Object::FindAllOfType(const std::type_info& type, detail::TypeMatch match,
+                                                bool includeInactive) {
+    static const std::vector<void*> none;
     Engine* e = Engine::CurrentOrNull();
-    if (!e) return {};
-    return e->CollectComponents(includeInactive);
+    if (!e) return none;
+    return e->ComponentsOfType(type, match, includeInactive);
 }
 
 }  // namespace eng

@@ -27,6 +27,12 @@ namespace detail {
 struct Liveness {
     Object* object = nullptr;
 };
+// Turns a component into a pointer to T (as void*), or null when it is no T.
+using TypeMatch = void* (*)(Component*);
+template <class T>
+void* MatchAs(Component* c) {
+    return dynamic_cast<T*>(c);
+}
 }  // namespace detail
 
 class Object {
@@ -81,7 +87,8 @@ public:
     void Kill() { life_->object = nullptr; }
 
 private:
-    static std::vector<Component*> FindAll(bool includeInactive);
+    static const std::vector<void*>& FindAllOfType(const std::type_info& type, detail::TypeMatch match,
+                                                   bool includeInactive);
 
     std::string name_;
     std::uint64_t id_;
@@ -147,19 +154,17 @@ std::vector<T*> Object::FindObjectsOfType(bool includeInactive) {
     if constexpr (std::is_base_of_v<SceneObject, T>) {
         static_assert(!std::is_same_v<T, T>, "find components, not scene objects");
     } else {
-        for (Component* c : FindAll(includeInactive)) {
-            if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
-        }
+        const std::vector<void*>& found = FindAllOfType(typeid(T), &detail::MatchAs<T>, includeInactive);
+        out.reserve(found.size());
+        for (void* p : found) out.push_back(static_cast<T*>(p));
     }
     return out;
 }
 
 template <class T>
 T* Object::FindObjectOfType(bool includeInactive) {
-    for (Component* c : FindAll(includeInactive)) {
-        if (auto* t = dynamic_cast<T*>(c)) return t;
-    }
-    return nullptr;
+    const std::vector<void*>& found = FindAllOfType(typeid(T), &detail::MatchAs<T>, includeInactive);
+    return found.empty() ? nullptr : static_cast<T*>(found.front());
 }
 
 }  // namespace eng

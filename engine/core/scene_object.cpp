@@ -26,7 +26,7 @@ SceneObject* SceneObject::Create(std::string name, Transform* parent) {
 SceneObject* SceneObject::Find(const std::string& name) {
     Engine* e = Engine::CurrentOrNull();
     if (!e) return nullptr;
-    for (SceneObject* o : e->CollectObjects(false)) {
+    for (SceneObject* o : e->ObjectsInHookOrder(false)) {
         if (o->name() == name && !o->destroyRequested()) return o;
     }
     return nullptr;
@@ -41,13 +41,17 @@ std::vector<SceneObject*> SceneObject::FindAllWithTag(const std::string& tag) {
     std::vector<SceneObject*> out;
     Engine* e = Engine::CurrentOrNull();
     if (!e) return out;
-    for (SceneObject* o : e->CollectObjects(false)) {
+    for (SceneObject* o : e->ObjectsInHookOrder(false)) {
         if (o->tag_ == tag && !o->destroyRequested()) out.push_back(o);
     }
     return out;
 }
 
-void SceneObject::SetLayer(int layer) { layer_ = std::clamp(layer, 0, 31); }
+void SceneObject::SetLayer(int layer) {
+    layer_ = std::clamp(layer, 0, 31);
+    // The physics reads the layer of a collider's object.
+    if (transform_) transform_->MarkChanged();
+}
 
 bool SceneObject::activeInHierarchy() const {
     for (const Transform* t = transform_; t; t = t->parent()) {
@@ -60,6 +64,7 @@ void SceneObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     const bool before = activeInHierarchy();
     activeSelf_ = active;
+    if (Engine* e = Engine::CurrentOrNull()) e->MarkStructureChanged();
     if (before != activeInHierarchy()) {
         if (Engine* e = Engine::CurrentOrNull()) e->OnActiveChanged(*this);
     }

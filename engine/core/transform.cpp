@@ -21,6 +21,7 @@ Vector3 Transform::position() const {
 
 void Transform::SetPosition(const Vector3& p) {
     localPosition_ = parent_ ? parent_->worldToLocalMatrix().MultiplyPoint3x4(p) : p;
+    MarkChanged();
 }
 
 Quaternion Transform::rotation() const {
@@ -29,6 +30,7 @@ Quaternion Transform::rotation() const {
 
 void Transform::SetRotation(const Quaternion& q) {
     localRotation_ = parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q;
+    MarkChanged();
 }
 
 Vector3 Transform::lossyScale() const {
@@ -58,7 +60,7 @@ void Transform::Translate(const Vector3& delta, Space space) {
 
 void Transform::Rotate(const Vector3& eulers, Space space) {
     const Quaternion r = Quaternion::Euler(eulers);
-    if (space == Space::Self) localRotation_ = localRotation_ * r;
+    if (space == Space::Self) SetLocalRotation(localRotation_ * r);
     else SetRotation(r * rotation());
 }
 
@@ -87,9 +89,11 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     const Vector3 worldScale = lossyScale();
     Engine* engine = Engine::CurrentOrNull();
     SceneData* oldScene = self.scene();
+    if (engine) engine->MarkStructureChanged();
 
     if (parent_) UnlinkInternal();
     else if (engine) engine->Unroot(self);
+    MarkChanged();
 
     parent_ = parent;
     if (parent_) {
@@ -104,13 +108,15 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         SetRotation(worldRot);
         const Vector3 ps = parent_ ? parent_->lossyScale() : Vector3::One();
         auto div = [](float a, float b) { return b != 0.0f ? a / b : a; };
-        localScale_ = Vector3(div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z));
+        SetLocalScale(Vector3(div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)));
     }
     if (engine && wasActive != self.activeInHierarchy()) engine->OnActiveChanged(self);
 }
 
 void Transform::UnlinkInternal() {
     if (!parent_) return;
+    if (Engine* engine = Engine::CurrentOrNull()) engine->MarkStructureChanged();
+    MarkChanged();
     auto& siblings = parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     parent_ = nullptr;
@@ -161,6 +167,7 @@ int Transform::GetSiblingIndex() const {
 }
 
 void Transform::SetSiblingIndex(int index) {
+    if (Engine* engine = Engine::CurrentOrNull()) engine->MarkStructureChanged();
     auto move = [index](auto& list, auto* item) {
         auto it = std::find(list.begin(), list.end(), item);
         if (it == list.end()) return;

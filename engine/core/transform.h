@@ -3,6 +3,7 @@
 // as its first component.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,13 +20,22 @@ public:
 
     // ---- local values ----
     const Vector3& localPosition() const { return localPosition_; }
-    void SetLocalPosition(const Vector3& p) { localPosition_ = p; }
+    void SetLocalPosition(const Vector3& p) {
+        localPosition_ = p;
+        MarkChanged();
+    }
     const Quaternion& localRotation() const { return localRotation_; }
-    void SetLocalRotation(const Quaternion& q) { localRotation_ = q; }
+    void SetLocalRotation(const Quaternion& q) {
+        localRotation_ = q;
+        MarkChanged();
+    }
     const Vector3& localScale() const { return localScale_; }
-    void SetLocalScale(const Vector3& s) { localScale_ = s; }
+    void SetLocalScale(const Vector3& s) {
+        localScale_ = s;
+        MarkChanged();
+    }
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-    void SetLocalEulerAngles(const Vector3& e) { localRotation_ = Quaternion::Euler(e); }
+    void SetLocalEulerAngles(const Vector3& e) { SetLocalRotation(Quaternion::Euler(e)); }
 
     // ---- world values ----
     Vector3 position() const;
@@ -79,7 +89,28 @@ public:
     // For the engine: unlink from the parent without fixing up poses.
     void UnlinkInternal();
 
+    // ---- change stamps ----
+    // A process-wide stamp that grows with every change of a transform's
+    // local values or parent, and with every change a module declares through
+    // NoteChange(): a module that remembers it can tell in O(1) that nothing
+    // changed since it last looked.
+    static std::uint64_t changeStamp() { return s_changeStamp; }
+    static void NoteChange() { ++s_changeStamp; }
+    // The stamp of this transform's last change (of its local values, its
+    // parent, or anything its object declared with MarkChanged()).
+    std::uint64_t stamp() const { return stamp_; }
+    // The newest stamp along the chain of ancestors, this one included: the
+    // world pose has not changed while this stays the same.
+    std::uint64_t chainStamp() const {
+        std::uint64_t newest = stamp_;
+        for (const Transform* t = parent_; t; t = t->parent_) newest = newest > t->stamp_ ? newest : t->stamp_;
+        return newest;
+    }
+    void MarkChanged() { stamp_ = ++s_changeStamp; }
+
 private:
+    static inline std::uint64_t s_changeStamp = 1;
+    std::uint64_t stamp_ = 0;
     Vector3 localPosition_ = Vector3::Zero();
     Quaternion localRotation_ = Quaternion::Identity();
     Vector3 localScale_ = Vector3::One();

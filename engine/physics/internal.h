@@ -89,6 +89,11 @@ struct ColliderProxy {
     Quaternion seenRotation;
     std::uint64_t seenBodyVersion = 0;
     bool seen = false;
+    // The transform chain's stamp at the last sync, and whether the collider
+    // was found unmoved by it (see Transform::chainStamp).
+    std::uint64_t syncedStamp = 0;
+    bool synced = false;
+    bool still = false;
     // The ancestors and the set of bodies when the owner was last looked up.
     std::uintptr_t seenAncestry = 0;
     std::uint64_t seenBodies = 0;
@@ -129,6 +134,9 @@ struct BodyProxy {
     Quaternion moveRot;
     Vector3 preStepVelocity;
     std::uint64_t poseVersion = 1;  // changes whenever the body's pose does
+    // The transform chain's stamp after the last sync of its pose.
+    std::uint64_t syncedStamp = 0;
+    bool synced = false;
 };
 
 // The closest point of a triangle to p (Ericson, Real-Time Collision Detection 5.1.5).

@@ -51,7 +51,13 @@
 //
 // Queries see the world as of the last sync. With autoSyncTransforms on (the
 // default) every query first syncs moved transforms, so it sees the current
-// transforms; Physics::SyncTransforms() does it on demand.
+// transforms; Physics::SyncTransforms() does it on demand. A sync costs
+// nothing when no transform and no setting made through a setter changed
+// since the last one (Transform::changeStamp()), and skips the colliders and
+// bodies whose transform chains did not change. Shape fields written directly
+// (center, size, radius, ...) are read by the step's sync and by
+// SyncTransforms(); a query right after such a write sees it once any
+// transform or setting has changed too.
 //
 // Raw pointers in results (RaycastHit::collider, overlap results) are valid
 // until the end of the current frame; keep an eng::Ref across frames.
@@ -301,13 +307,22 @@ public:
     // is out of the world.
     bool isTrigger() const { return isTrigger_; }
     // Takes effect at the next sync (the next step or query).
-    void SetIsTrigger(bool trigger) { isTrigger_ = trigger; }
+    void SetIsTrigger(bool trigger) {
+        isTrigger_ = trigger;
+        Transform::NoteChange();
+    }
 
     // The material; none means the default (friction 0.6, bounciness 0).
     const Ref<PhysicMaterial>& sharedMaterial() const { return material_; }
-    void SetSharedMaterial(PhysicMaterial* material) { material_ = material; }
+    void SetSharedMaterial(PhysicMaterial* material) {
+        material_ = material;
+        Transform::NoteChange();
+    }
     const Ref<PhysicMaterial>& material() const { return material_; }
-    void SetMaterial(PhysicMaterial* material) { material_ = material; }
+    void SetMaterial(PhysicMaterial* material) {
+        material_ = material;
+        Transform::NoteChange();
+    }
 
     // The body this collider moves with: a Rigidbody on this object or on the
     // nearest ancestor with one; null for a static collider.

@@ -23,12 +23,32 @@ void Rigidbody::OnBecameInactive() {
     proxy_->world->RemoveBody(*this);
 }
 
-void Rigidbody::SetMass(float mass) { mass_ = std::max(mass, 1e-7f); }
-void Rigidbody::SetDrag(float drag) { drag_ = std::max(drag, 0.0f); }
-void Rigidbody::SetAngularDrag(float drag) { angularDrag_ = std::max(drag, 0.0f); }
-void Rigidbody::SetUseGravity(bool use) { useGravity_ = use; }
-void Rigidbody::SetIsKinematic(bool kinematic) { isKinematic_ = kinematic; }
-void Rigidbody::SetConstraints(RigidbodyConstraints constraints) { constraints_ = constraints; }
+// Settings reach the world at its next sync; the change stamp tells queries
+// that one is due.
+void Rigidbody::SetMass(float mass) {
+    mass_ = std::max(mass, 1e-7f);
+    Transform::NoteChange();
+}
+void Rigidbody::SetDrag(float drag) {
+    drag_ = std::max(drag, 0.0f);
+    Transform::NoteChange();
+}
+void Rigidbody::SetAngularDrag(float drag) {
+    angularDrag_ = std::max(drag, 0.0f);
+    Transform::NoteChange();
+}
+void Rigidbody::SetUseGravity(bool use) {
+    useGravity_ = use;
+    Transform::NoteChange();
+}
+void Rigidbody::SetIsKinematic(bool kinematic) {
+    isKinematic_ = kinematic;
+    Transform::NoteChange();
+}
+void Rigidbody::SetConstraints(RigidbodyConstraints constraints) {
+    constraints_ = constraints;
+    Transform::NoteChange();
+}
 
 namespace {
 Vector3 Masked(const Vector3& v, RigidbodyConstraints c, bool linear) {
@@ -91,6 +111,7 @@ void Rigidbody::SetPosition(const Vector3& p) {
     proxy_->rb->setInterpolationWorldTransform(t);
     proxy_->teleport = true;
     proxy_->hasMovePos = false;
+    Transform::NoteChange();
 }
 
 void Rigidbody::SetRotation(const Quaternion& q) {
@@ -103,6 +124,7 @@ void Rigidbody::SetRotation(const Quaternion& q) {
     proxy_->rb->setInterpolationWorldTransform(t);
     proxy_->teleport = true;
     proxy_->hasMoveRot = false;
+    Transform::NoteChange();
 }
 
 Vector3 Rigidbody::interpolatedPosition() const {
@@ -127,7 +149,7 @@ void Rigidbody::MovePosition(const Vector3& p) {
         return;
     }
     proxy_->hasMovePos = true;
-    proxy_->movePos = p;
+    proxy_->movePos = p;    Transform::NoteChange();
 }
 
 void Rigidbody::MoveRotation(const Quaternion& q) {
@@ -136,7 +158,7 @@ void Rigidbody::MoveRotation(const Quaternion& q) {
         return;
     }
     proxy_->hasMoveRot = true;
-    proxy_->moveRot = q.normalized();
+    proxy_->moveRot = q.normalized();    Transform::NoteChange();
 }
 
 void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {

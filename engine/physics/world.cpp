@@ -83,10 +83,11 @@ btTransform RefreshWorldShape(ColliderProxy& cp) {
     return ToBt(cp.worldShape.center, cp.worldShape.rotation);
 }
 
-ShapeKey MakeKey(const Collider& c, bool onBody) {
+// `scale`: the lossy scale when the caller knows it is unchanged.
+ShapeKey MakeKey(const Collider& c, bool onBody, const Vector3* scale = nullptr) {
     ShapeKey k;
     k.type = c.shapeType();
-    k.scale = c.transform().lossyScale();
+    k.scale = scale ? *scale : c.transform().lossyScale();
     switch (k.type) {
         case ColliderShapeType::Box: {
             const auto& b = static_cast<const BoxCollider&>(c);
@@ -217,6 +218,7 @@ struct PhysicsWorld::Impl {
     unsigned matrix[32];
     bool matrixDirty = false;
     std::vector<Retired> retired;
+    std::uint64_t syncedStamp = 0;  // Transform::changeStamp() after the last sync
 
     // Contacts of the last step and of the step before.
     std::vector<RawPoint> points;
@@ -615,14 +617,21 @@ struct PhysicsWorld::Impl {
                 }
             }
         }
-        // Colliders: which body, trigger or solid, which shape and layer.
+        // Colliders: which body, trigger or solid, which shape and layer. A
+        // collider whose transform chain has not changed since the last sync
+        // (and no body came or went) keeps its owner, scale and pose; its
+        // settings are compared all the same.
         for (auto& up : colliders) {
             ColliderProxy& cp = *up;
             const Collider& c = *cp.collider;
-            BodyProxy* owner = OwnerOf(cp);
+            const std::uint64_t stamp = c.transform().chainStamp();
+            cp.still = cp.built && cp.synced && stamp == cp.syncedStamp && cp.seenBodies == bodiesVersion;
+            cp.syncedStamp = stamp;
+            cp.synced = true;
+            BodyProxy* owner = cp.still ? cp.owner : OwnerOf(cp);
             const bool trigger = c.isTrigger();
             const int layer = c.layer();
-            const ShapeKey key = MakeKey(c, owner && !trigger);
+            const ShapeKey key = MakeKey(c, owner && !trigger, cp.still ? &cp.key.scale : nullptr);
             if (!cp.built || owner != cp.owner || trigger != cp.trigger || !(key == cp.key)) {
                 Attach(cp, owner, key, trigger, layer);
                 continue;
@@ -655,12 +664,20 @@ struct PhysicsWorld::Impl {
         for (auto& bp : bodies) {
             if (bp->childrenDirty) RebuildCompound(*bp);
             ApplySettings(*bp);
-            SyncBodyPose(*bp);
+            // A body whose transform chain is as at its last sync, with no
+            // move asked for, has nothing to bring over.
+            const bool still = bp->synced && bp->written && bp->body->transform().chainStamp() == bp->syncedStamp &&
+                               !bp->hasMovePos && !bp->hasMoveRot && !bp->teleport;
+            if (!still) SyncBodyPose(*bp);
+            bp->syncedStamp = bp->body->transform().chainStamp();
+            bp->synced = true;
         }
         // Collider poses: own objects in the world, children within their body.
         for (auto& up : colliders) {
             ColliderProxy& cp = *up;
-            if (!cp.shape || Unmoved(cp)) continue;
+            if (!cp.shape) continue;
+            if (cp.still && cp.seen && (cp.owner ? cp.owner->poseVersion : 0) == cp.seenBodyVersion) continue;
+            if (Unmoved(cp)) continue;
             if (cp.object) {
                 const btTransform pose = RefreshWorldShape(cp);
                 if (!Same(pose, cp.pose)) {
@@ -679,6 +696,14 @@ struct PhysicsWorld::Impl {
             }
         }
         retired.clear();
+        syncedStamp = Transform::changeStamp();
+    }
+
+    // The sync of a query: nothing to do when no transform and no physics
+    // setting changed since the last sync. (Shape fields set directly on a
+    // collider count from the next step or full sync.)
+    void SyncIfChanged() {
+        if (syncedStamp != Transform::changeStamp()) Sync();
     }
 
     // ---- the step -----------------------------------------------------------
@@ -1114,6 +1139,7 @@ PhysicsWorld& PhysicsWorld::Current() { return Engine::Current().Module<PhysicsW
 
 void PhysicsWorld::SetGravity(const Vector3& gravity) {
     gravity_ = gravity;
+    Transform::NoteChange();
     impl_->world.setGravity(ToBt(gravity));
 }
 
@@ -1132,7 +1158,10 @@ void PhysicsWorld::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
         m[layer1] |= 1u << layer2;
         m[layer2] |= 1u << layer1;
     }
-    if (m[layer1] != before1 || m[layer2] != before2) impl_->matrixDirty = true;
+    if (m[layer1] != before1 || m[layer2] != before2) {
+        impl_->matrixDirty = true;
+        Transform::NoteChange();
+    }
 }
 
 bool PhysicsWorld::GetIgnoreLayerCollision(int layer1, int layer2) const {
@@ -1163,7 +1192,7 @@ int PhysicsWorld::zonePairCount() const {
 int PhysicsWorld::SphereContacts(const Vector3& center, float radius, float contactOffset, std::span<SphereContact> out,
                                  LayerMask mask, QueryTriggerInteraction triggers) {
     if (out.empty() || !(radius >= 0.0f)) return 0;
-    if (autoSyncTransforms) impl_->Sync();
+    if (autoSyncTransforms) impl_->SyncIfChanged();
     auto& hits = impl_->hits;
     impl_->Overlap(center, radius + std::max(0.0f, contactOffset), mask.value, ResolveTriggers(triggers), hits);
     const int count = std::min(static_cast<int>(out.size()), static_cast<int>(hits.size()));
@@ -1180,6 +1209,7 @@ int PhysicsWorld::SphereContacts(const Vector3& center, float radius, float cont
 
 void PhysicsWorld::AddBody(Rigidbody& body) {
     if (body.proxy()) return;
+    Transform::NoteChange();
     auto bp = std::make_unique<BodyProxy>();
     bp->world = this;
     bp->body = &body;
@@ -1213,6 +1243,7 @@ void PhysicsWorld::AddBody(Rigidbody& body) {
 void PhysicsWorld::RemoveBody(Rigidbody& body) {
     BodyProxy* bp = body.proxy();
     if (!bp) return;
+    Transform::NoteChange();
     Impl& im = *impl_;
     im.RemoveBodyFromWorld(*bp);
     for (auto& cp : im.colliders) {
@@ -1243,6 +1274,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& body) {
 
 void PhysicsWorld::AddCollider(Collider& collider) {
     if (collider.proxy()) return;
+    Transform::NoteChange();
     auto cp = std::make_unique<ColliderProxy>();
     cp->world = this;
     cp->collider = &collider;
@@ -1256,6 +1288,7 @@ void PhysicsWorld::AddCollider(Collider& collider) {
 void PhysicsWorld::RemoveCollider(Collider& collider) {
     ColliderProxy* cp = collider.proxy();
     if (!cp) return;
+    Transform::NoteChange();
     Impl& im = *impl_;
     im.Detach(*cp, true);
     im.Retire(*cp);
@@ -1285,7 +1318,7 @@ bool Collider::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const
     const ColliderProxy* cp = proxy_;
     if (!cp || !cp->shape || !(maxDistance > 0.0f)) return false;
     PhysicsWorld::Impl& im = cp->world->impl();
-    if (cp->world->autoSyncTransforms) im.Sync();
+    if (cp->world->autoSyncTransforms) im.SyncIfChanged();
     if (!cp->shape) return false;
     const Vector3 dir = ray.direction.normalized();
     if (dir.sqrMagnitude() < 0.5f) return false;
@@ -1323,7 +1356,7 @@ Transform* RaycastHit::transform() const { return collider ? &collider->transfor
 namespace {
 PhysicsWorld& W() { return PhysicsWorld::Current(); }
 PhysicsWorld::Impl& Prepared(PhysicsWorld& w) {
-    if (w.autoSyncTransforms) w.impl().Sync();
+    if (w.autoSyncTransforms) w.impl().SyncIfChanged();
     return w.impl();
 }
 }  // namespace

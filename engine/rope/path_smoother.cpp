@@ -30,6 +30,43 @@ Vector3 Orthonormal(const Vector3& v, const Vector3& t, const Vector3& fallback)
 
 void RopePathSmoother::Bind(TypeBinder<RopePathSmoother>& b) { b.Field("up", &RopePathSmoother::up); }
 
+bool RopePathSmoother::SameChain(const std::vector<Vector3>& points, const Vector3& worldUp) const {
+    // Exact comparisons: any change of a bit computes the chain again.
+    auto same = [](const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+    if (!chainValid_ || points.size() != points_.size() || !same(worldUp, chainUp_)) return false;
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        if (!same(points[k], points_[k])) return false;
+    }
+    return true;
+}
+
+void RopePathSmoother::RebuildChain(const Vector3& worldUp) const {
+    points_.swap(scratch_);
+    const std::size_t n = points_.size();
+    arc_.resize(n);
+    arc_[0] = 0.0f;
+    for (std::size_t k = 1; k < n; ++k) arc_[k] = arc_[k - 1] + Vector3::Distance(points_[k - 1], points_[k]);
+
+    // Tangents at the points (central differences), normals carried from the
+    // head along the chain.
+    auto tangentAt = [&](std::size_t k) {
+        const std::size_t a = k == 0 ? 0 : k - 1;
+        const std::size_t b = std::min(n - 1, k + 1);
+        return (points_[b] - points_[a]).normalized();
+    };
+    normals_.resize(n);
+    Vector3 t0 = tangentAt(0);
+    if (t0 == Vector3::Zero()) t0 = Vector3::Forward();
+    normals_[0] = Orthonormal(worldUp, t0, AnyPerpendicular(t0));
+    for (std::size_t k = 1; k < n; ++k) {
+        const Vector3 t = tangentAt(k);
+        normals_[k] = t == Vector3::Zero() ? normals_[k - 1] : Orthonormal(normals_[k - 1], t, AnyPerpendicular(t));
+    }
+    t0_ = t0;
+    chainUp_ = worldUp;
+    chainValid_ = true;
+}
+
 float RopePathSmoother::SmoothLength() const {
     Rope* r = rope();
     if (!r) return 0.0f;
@@ -44,28 +81,13 @@ RopeFrame RopePathSmoother::GetSectionAt(float mu) const {
     const int n = r ? r->activeParticleCount() : 0;
     if (n < 2) return frame;
 
-    r->GetParticlePositions(points_);
-    arc_.resize(static_cast<std::size_t>(n));
-    arc_[0] = 0.0f;
-    for (std::size_t k = 1; k < points_.size(); ++k) arc_[k] = arc_[k - 1] + Vector3::Distance(points_[k - 1], points_[k]);
-
-    // Tangents at the points (central differences), normals carried from the
-    // head along the chain.
-    auto tangentAt = [&](std::size_t k) {
-        const std::size_t a = k == 0 ? 0 : k - 1;
-        const std::size_t b = std::min(points_.size() - 1, k + 1);
-        return (points_[b] - points_[a]).normalized();
-    };
-    normals_.resize(points_.size());
-    Vector3 t0 = tangentAt(0);
-    if (t0 == Vector3::Zero()) t0 = Vector3::Forward();
+    // The chain's arc lengths and normals depend only on the particle
+    // positions and `up`: computed once for each new set of positions (once
+    // per solver step) and shared by every section asked for until then.
+    r->GetParticlePositions(scratch_);
     const Vector3 worldUp = up == Vector3::Zero() ? Vector3::Up() : up.normalized();
-    normals_[0] = Orthonormal(worldUp, t0, AnyPerpendicular(t0));
-    for (std::size_t k = 1; k < points_.size(); ++k) {
-        const Vector3 t = tangentAt(k);
-        normals_[k] = t == Vector3::Zero() ? normals_[k - 1] : Orthonormal(normals_[k - 1], t, AnyPerpendicular(t));
-    }
-
+    if (!SameChain(scratch_, worldUp)) RebuildChain(worldUp);
+    const Vector3 t0 = t0_;
     // The segment holding the arc position mu * length.
     const float total = arc_.back();
     const float target = Mathf::Clamp01(std::isfinite(mu) ? mu : 0.0f) * total;

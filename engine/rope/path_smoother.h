@@ -54,9 +54,19 @@ public:
     std::string TypeName() const override { return "eng::RopePathSmoother"; }
 
 private:
+    // True when `points` and `worldUp` are those the chain was computed from.
+    bool SameChain(const std::vector<Vector3>& points, const Vector3& worldUp) const;
+    // Computes the chain from the positions in scratch_.
+    void RebuildChain(const Vector3& worldUp) const;
+
+    // The chain as computed for the last positions seen.
     mutable std::vector<Vector3> points_;   // world-space control points
     mutable std::vector<float> arc_;        // cumulative chord lengths
     mutable std::vector<Vector3> normals_;  // transported normals at the points
+    mutable Vector3 t0_;                    // tangent at the head
+    mutable Vector3 chainUp_;
+    mutable bool chainValid_ = false;
+    mutable std::vector<Vector3> scratch_;  // the positions as read now
 };
 
 }  // namespace eng

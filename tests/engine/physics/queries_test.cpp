@@ -1,6 +1,7 @@
 // Ray, line, sphere-overlap and sphere-cast queries: distances, normals,
 // layer masks, trigger options and the caller-buffer contract.
 #include <cmath>
+#include <functional>
 
 #include "engine/media/mesh.h"
 #include "physics_fixture.h"
@@ -249,6 +250,60 @@ TEST_F(PhysicsTest, ChildCollidersOfABodyAnswerQueriesWithTheirOwnLayer) {
     root->transform().SetRotation(Quaternion::Euler(0, 90, 0));
     EXPECT_TRUE(Physics::CheckSphere({3, 0, 0}, 0.1f, 1u << 4));
     EXPECT_FALSE(Physics::CheckSphere({0, 0, 3}, 0.1f, 1u << 4));
+}
+
+// Queries skip the sync when nothing changed since the last one; every kind of
+// change between two queries in one frame is still seen by the second.
+TEST_F(PhysicsTest, QueriesBetweenStepsSeeEveryChangeMadeBeforeThem) {
+    Ground();
+    SceneObject* parent = Make("Parent", {0.0f, 0.0f, 0.0f});
+    SceneObject* child = SceneObject::Create("Child", &parent->transform());
+    child->transform().SetLocalPosition({0.0f, 1.0f, 0.0f});
+    auto& box = child->AddComponent<BoxCollider>();
+    box.size = {0.5f, 0.5f, 0.5f};
+    Steps(1);
+    const Vector3 probe{3.0f, 1.0f, 0.0f};
+    auto seen = [&](LayerMask mask = LayerMask::Everything(), QueryTriggerInteraction t = QueryTriggerInteraction::Collide) {
+        return Physics::CheckSphere(probe, 0.3f, mask, t);
+    };
+    ASSERT_FALSE(seen());
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+        bool expected;
+    } cases[] = {
+        {"parent moved", [&] { parent->transform().SetPosition({3.0f, 0.0f, 0.0f}); }, true},
+        {"child moved locally", [&] { child->transform().SetLocalPosition({0.0f, 3.0f, 0.0f}); }, false},
+        {"child moved back", [&] { child->transform().SetLocalPosition({0.0f, 1.0f, 0.0f}); }, true},
+        {"became a trigger (queries skip triggers)", [&] { box.SetIsTrigger(true); }, false},
+        {"solid again", [&] { box.SetIsTrigger(false); }, true},
+        {"disabled", [&] { box.SetEnabled(false); }, false},
+        {"enabled", [&] { box.SetEnabled(true); }, true},
+        {"parent scaled down", [&] { parent->transform().SetLocalScale({0.1f, 0.1f, 0.1f}); }, false},
+        {"parent scaled back", [&] { parent->transform().SetLocalScale({1.0f, 1.0f, 1.0f}); }, true},
+        {"reparented to the root", [&] { child->transform().SetParent(nullptr, false); }, false},
+        {"reparented back", [&] { child->transform().SetParent(&parent->transform(), false); }, true},
+    };
+    for (const auto& c : cases) {
+        c.apply();
+        EXPECT_EQ(seen(LayerMask::Everything(), QueryTriggerInteraction::Ignore), c.expected) << c.change;
+    }
+    // The object's layer is read by a query's mask.
+    child->SetLayer(7);
+    EXPECT_FALSE(seen(LayerMask(1u << 0), QueryTriggerInteraction::Ignore));
+    EXPECT_TRUE(seen(LayerMask(1u << 7), QueryTriggerInteraction::Ignore));
+    // A body joining makes the collider move with it; a kinematic MovePosition
+    // is seen once the step has carried it out.
+    auto& body = parent->AddComponent<Rigidbody>();
+    body.SetIsKinematic(true);
+    EXPECT_TRUE(seen());
+    body.MovePosition({-3.0f, 0.0f, 0.0f});
+    Steps(1);
+    EXPECT_FALSE(seen());
+    // A shape field set directly is seen after the next step.
+    box.size = {20.0f, 0.5f, 20.0f};
+    Steps(1);
+    EXPECT_TRUE(seen());
 }
 
 }  // namespace

@@ -354,6 +354,37 @@ TEST_F(RopeTest, SmootherMidpointOfStraightRopeIsHalfway) {
     EXPECT_EQ(f.tangent, Vector3::Right());
 }
 
+// The chain behind the sections is kept between calls: after every change of
+// the positions (a step, a particle moved by hand) or of `up`, the kept
+// smoother answers exactly as one that never answered before.
+TEST_F(RopeTest, SmootherSectionsFollowEveryChangeOfThePositions) {
+    Rope& rope = MakeRope("Snake", {0.0f, 1.0f, 0.0f}, [](Rope& r, RopeSolver&) { r.particleCount = 7; });
+    MakeGround(false);
+    auto& kept = rope.sceneObject().AddComponent<RopePathSmoother>();
+    auto same = [](const RopeFrame& a, const RopeFrame& b) {
+        auto eq = [](const Vector3& x, const Vector3& y) { return x.x == y.x && x.y == y.y && x.z == y.z; };
+        return eq(a.position, b.position) && eq(a.tangent, b.tangent) && eq(a.normal, b.normal) &&
+               eq(a.binormal, b.binormal);
+    };
+    auto check = [&](const char* when) {
+        auto& fresh = rope.sceneObject().AddComponent<RopePathSmoother>();
+        fresh.up = kept.up;
+        for (float mu : {0.0f, 0.3f, 0.5f, 0.77f, 1.0f})
+            EXPECT_TRUE(same(kept.GetSectionAt(mu), fresh.GetSectionAt(mu))) << when << " mu=" << mu;
+        Object::Destroy(&fresh);
+    };
+    check("at rest");
+    Steps(3);
+    check("after steps");
+    RopeSolver& solver = *rope.solver();
+    solver.positions()[static_cast<std::size_t>(rope.solverIndices()[3])] += Vector4(0.0f, 0.2f, 0.3f, 0.0f);
+    check("a particle moved");
+    kept.up = Vector3(0.0f, 1.0f, 1.0f);
+    check("another up");
+    Steps(20);
+    check("settled");
+}
+
 // ---- bad blueprints -------------------------------------------------------------------------------
 
 struct BadCase {

@@ -1,0 +1,204 @@
+// The kept lookup lists: FindObjectsOfType through the per-type index and the
+// hook passes through their per-hook lists give what a fresh walk of the
+// scenes gives, in hook order, across every kind of structure change; and a
+// scene's many roots are torn down in order.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/core.h"
+
+namespace {
+
+using eng::Component;
+using eng::Engine;
+using eng::Object;
+using eng::SceneObject;
+
+// An interface that components implement beside Component.
+class Tagged {
+public:
+    virtual ~Tagged() = default;
+    virtual std::string Label() const = 0;
+};
+
+std::vector<std::string>* g_calls = nullptr;
+
+class Plain : public Component {};
+
+class Framed : public Component, public Tagged {
+public:
+    std::string Label() const override { return objectName(); }
+    void OnFrame() override {
+        if (g_calls) g_calls->push_back(objectName() + ".OnFrame");
+    }
+};
+
+// Inherits Framed's OnFrame without overriding it again; adds a late hook.
+class LateFramed : public Framed {
+public:
+    void OnLateFrame() override {
+        if (g_calls) g_calls->push_back(objectName() + ".OnLateFrame");
+    }
+};
+
+// What a fresh walk of the scenes finds of type T, in hook order.
+template <class T>
+std::vector<T*> Walk(bool includeInactive) {
+    std::vector<T*> out;
+    for (Component* c : Engine::Current().CollectComponents(includeInactive)) {
+        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    }
+    return out;
+}
+
+template <class T>
+void ExpectIndexMatchesWalk(const char* step) {
+    for (bool inactive : {false, true}) {
+        // Asked twice: the second answer comes from the kept list.
+        EXPECT_EQ(Object::FindObjectsOfType<T>(inactive), Walk<T>(inactive)) << step << " inactive=" << inactive;
+        EXPECT_EQ(Object::FindObjectsOfType<T>(inactive), Walk<T>(inactive)) << step << " inactive=" << inactive;
+        const auto all = Walk<T>(inactive);
+        EXPECT_EQ(Object::FindObjectOfType<T>(inactive), all.empty() ? nullptr : all.front()) << step;
+    }
+}
+
+class LookupsTest : public ::testing::Test {
+protected:
+    void SetUp() override { g_calls = &calls; }
+    void TearDown() override { g_calls = nullptr; }
+
+    SceneObject* Make(const std::string& name, eng::Transform* parent = nullptr) {
+        SceneObject* o = SceneObject::Create(name, parent);
+        o->AddComponent<Plain>();
+        o->AddComponent<Framed>();
+        return o;
+    }
+    std::vector<std::string> Frame() {
+        calls.clear();
+        engine.Step(0.01f);
+        return calls;
+    }
+
+    Engine engine;
+    std::vector<std::string> calls;
+};
+
+TEST_F(LookupsTest, TheTypeIndexFollowsEveryStructureChange) {
+    SceneObject* a = Make("A");
+    SceneObject* b = Make("B");
+    SceneObject* c = Make("C", &a->transform());
+    SceneObject* d = Make("D", &c->transform());
+    d->AddComponent<LateFramed>();
+    engine.Step(0.01f);
+    const struct {
+        const char* step;
+        void (*change)(SceneObject*, SceneObject*, SceneObject*, SceneObject*);
+    } steps[] = {
+        {"initial", [](SceneObject*, SceneObject*, SceneObject*, SceneObject*) {}},
+        {"reparent", [](SceneObject* a, SceneObject* b, SceneObject*, SceneObject*) { b->transform().SetParent(&a->transform()); }},
+        {"sibling order", [](SceneObject*, SceneObject* b, SceneObject*, SceneObject*) { b->transform().SetAsFirstSibling(); }},
+        {"deactivate", [](SceneObject*, SceneObject*, SceneObject* c, SceneObject*) { c->SetActive(false); }},
+        {"added", [](SceneObject* a, SceneObject*, SceneObject*, SceneObject*) { a->AddComponent<LateFramed>(); }},
+        {"new root", [](SceneObject*, SceneObject*, SceneObject*, SceneObject*) { SceneObject::Create("E")->AddComponent<Framed>(); }},
+        {"reactivate", [](SceneObject*, SceneObject*, SceneObject* c, SceneObject*) { c->SetActive(true); }},
+        {"unparent", [](SceneObject*, SceneObject*, SceneObject* c, SceneObject*) { c->transform().SetParent(nullptr); }},
+        {"destroyed", [](SceneObject*, SceneObject* b, SceneObject*, SceneObject*) {
+             Object::Destroy(b);
+             Engine::Current().Step(0.01f);
+         }},
+        {"component destroyed", [](SceneObject*, SceneObject*, SceneObject*, SceneObject* d) {
+             Object::Destroy(d->GetComponent<LateFramed>());
+             Engine::Current().Step(0.01f);
+         }},
+        {"survivor", [](SceneObject* a, SceneObject*, SceneObject*, SceneObject*) { Object::DontDestroyOnLoad(a); }},
+    };
+    for (const auto& s : steps) {
+        s.change(a, b, c, d);
+        ExpectIndexMatchesWalk<Plain>(s.step);
+        ExpectIndexMatchesWalk<Framed>(s.step);
+        ExpectIndexMatchesWalk<LateFramed>(s.step);
+        ExpectIndexMatchesWalk<Tagged>(s.step);
+        ExpectIndexMatchesWalk<Component>(s.step);
+    }
+    // A cross cast through the index gives a usable interface pointer.
+    for (Tagged* t : Object::FindObjectsOfType<Tagged>()) EXPECT_FALSE(t->Label().empty());
+}
+
+TEST_F(LookupsTest, HookPassesRunTheOverridersInHookOrderAcrossChanges) {
+    SceneObject* a = Make("A");
+    SceneObject* b = Make("B");
+    b->AddComponent<LateFramed>();
+    engine.Step(0.01f);
+    using Calls = std::vector<std::string>;
+    EXPECT_EQ(Frame(), (Calls{"A.OnFrame", "B.OnFrame", "B.OnFrame", "B.OnLateFrame"}));
+    // Again: the types without an override have been left out, nothing else.
+    EXPECT_EQ(Frame(), (Calls{"A.OnFrame", "B.OnFrame", "B.OnFrame", "B.OnLateFrame"}));
+
+    b->transform().SetAsFirstSibling();
+    EXPECT_EQ(Frame(), (Calls{"B.OnFrame", "B.OnFrame", "A.OnFrame", "B.OnLateFrame"}));
+
+    // A component added in a frame joins the passes from its first ready frame.
+    a->AddComponent<LateFramed>();
+    EXPECT_EQ(Frame(), (Calls{"B.OnFrame", "B.OnFrame", "A.OnFrame", "A.OnFrame", "B.OnLateFrame", "A.OnLateFrame"}));
+
+    b->GetComponent<Framed>()->SetEnabled(false);
+    EXPECT_EQ(Frame(), (Calls{"B.OnFrame", "A.OnFrame", "A.OnFrame", "B.OnLateFrame", "A.OnLateFrame"}));
+    b->SetActive(false);
+    EXPECT_EQ(Frame(), (Calls{"A.OnFrame", "A.OnFrame", "A.OnLateFrame"}));
+    b->SetActive(true);
+    b->GetComponent<Framed>()->SetEnabled(true);
+    EXPECT_EQ(Frame(), (Calls{"B.OnFrame", "B.OnFrame", "A.OnFrame", "A.OnFrame", "B.OnLateFrame", "A.OnLateFrame"}));
+}
+
+// Many roots of one scene: torn down at its unload in their order, each
+// seeing the roots after it still alive, and none left in the scene after.
+class TeardownRecorder : public Component {
+public:
+    static inline std::vector<int>* order = nullptr;
+    static inline bool laterAlive = true;
+    int index = 0;
+    std::vector<SceneObject*>* all = nullptr;
+    void OnTeardown() override {
+        order->push_back(index);
+        const std::size_t next = static_cast<std::size_t>(index) + 1;
+        if (next < all->size()) laterAlive = laterAlive && (*all)[next]->alive();
+    }
+};
+
+TEST(SceneTeardownTest, ManyRootsGoInOrderAndLeaveNoneBehind) {
+    std::vector<int> order;
+    TeardownRecorder::order = &order;
+    TeardownRecorder::laterAlive = true;
+    std::vector<SceneObject*> roots;
+    constexpr int kRoots = 3000;
+    {
+        Engine engine;
+        for (int i = 0; i < kRoots; ++i) {
+            SceneObject* o = SceneObject::Create("R" + std::to_string(i));
+            auto& r = o->AddComponent<TeardownRecorder>();
+            r.index = i;
+            r.all = &roots;
+            roots.push_back(o);
+        }
+        // Every other root destroyed first, the usual way.
+        for (int i = 0; i < kRoots; i += 2) Object::Destroy(roots[static_cast<std::size_t>(i)]);
+        engine.Step(0.01f);
+        ASSERT_EQ(order.size(), static_cast<std::size_t>(kRoots / 2));
+        eng::SceneData* scene = engine.activeScene();
+        ASSERT_NE(scene, nullptr);
+        EXPECT_EQ(scene->roots().size(), static_cast<std::size_t>(kRoots / 2));
+        order.clear();
+        std::vector<SceneObject*> left;
+        for (int i = 1; i < kRoots; i += 2) left.push_back(roots[static_cast<std::size_t>(i)]);
+        roots = left;
+        for (std::size_t i = 0; i < roots.size(); ++i) roots[i]->GetComponent<TeardownRecorder>()->index = static_cast<int>(i);
+    }  // the engine's end tears down the rest
+    ASSERT_EQ(order.size(), roots.size());
+    for (std::size_t i = 0; i < order.size(); ++i) ASSERT_EQ(order[i], static_cast<int>(i));
+    EXPECT_TRUE(TeardownRecorder::laterAlive);
+    TeardownRecorder::order = nullptr;
+}
+
+}  // namespace
