@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <filesystem>
+#include <limits>
 #include <regex>
 #include <stdexcept>
 
@@ -150,7 +151,9 @@ void TukLevelLoadService::LoadNextLevel() {
     std::shared_ptr<TukLevelInfoEntity> record = RecordOrReport("advance");
     if (!record) return;
     IncreaseCurrentLevelIndex();
-    record->FakeLevelIndex += 1;
+    // Counts up and stops at the top of the range: a wrapped count would be
+    // saved negative and read back as a first pass.
+    if (record->FakeLevelIndex < std::numeric_limits<int>::max()) record->FakeLevelIndex += 1;
 
     const int count = static_cast<int>(levelScenes_.size());
     for (;;) {

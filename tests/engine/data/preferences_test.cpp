@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/data/data_folder_lock.h"
 #include "engine/data/preferences.h"
 #include "engine/data/scene_file.h"
 #include "test_types.h"
@@ -118,7 +119,12 @@ TEST_F(PreferencesTest, CrashDuringAWriteKeepsThePreviousFile) {
         Preferences::Save();
         Preferences::UseFileBackend(file);
         EXPECT_EQ(Preferences::GetInt("level"), 3);
-        EXPECT_EQ(Files(dir), (std::vector<std::filesystem::path>{"prefs.json"}));
+        // The killed write's temporary file stays until a run holds the
+        // folder, which removes it (no other process can be writing then).
+        std::string error;
+        const auto lock = eng::DataFolderLock::Acquire(dir, error);
+        ASSERT_TRUE(lock) << error;
+        EXPECT_EQ(Files(dir), (std::vector<std::filesystem::path>{".snakehunt.lock", "prefs.json"}));
     }
 }
 
