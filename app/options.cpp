@@ -26,12 +26,14 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
     long long frames = 0;
     double seconds = 0;
     unsigned long long seed = 0;
-    auto* framesOpt = cli.add_option("--frames", frames, "Stop after N frames");
-    auto* secondsOpt = cli.add_option("--seconds", seconds, "Stop after S seconds of game time");
-    auto* frameTimeOpt = cli.add_option("--frame-time", o.frameTime, "Fixed frame time of headless runs, in seconds");
+    auto* framesOpt = cli.add_option("--frames", frames, "Stop after N frames")->check(WholeNumber(1, kMaxFrames));
+    auto* secondsOpt = cli.add_option("--seconds", seconds, "Stop after S seconds of game time")
+                           ->check(FiniteNumber(0, kMaxSeconds));
+    auto* frameTimeOpt = cli.add_option("--frame-time", o.frameTime, "Fixed frame time of headless runs, in seconds")
+                             ->check(FiniteNumber(1e-4, 1.0, true));
     cli.add_option("--assets", o.assetsDir, "Assets folder")->check(CLI::ExistingDirectory);
     cli.add_option("--data-dir", o.dataDir, "Folder for progress and event logs");
-    auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random generator");
+    auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random generator")->check(UnsignedNumber());
     cli.add_option("--log-level", o.logLevel, "Least level logged: info, warning, error, exception")
         ->check([](const std::string& v) {
             eng::LogLevel level;

@@ -7,6 +7,10 @@
 
 namespace app {
 
+// The largest values of --frames and --seconds (the engine's counters stay exact far beyond).
+inline constexpr long long kMaxFrames = 1'000'000'000'000;
+inline constexpr double kMaxSeconds = 1e9;
+
 struct Options {
     bool headless = false;               // no window (the default opens one)
     std::optional<long long> frames;     // stop after this many frames

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine/core/core.h"
+#include "engine/data/data_folder_lock.h"
 #include "engine/data/preferences.h"
 #include "engine/data/scene_file.h"
 #include "engine/input/input.h"
@@ -51,6 +52,14 @@ int Run(const Options& options, const std::string& executablePath) {
     std::filesystem::create_directories(dataDir, ec);
     if (ec) {
         std::fprintf(stderr, "error: cannot create the data folder %s: %s\n", dataDir.c_str(), ec.message().c_str());
+        return 2;
+    }
+    // The folder is this run's until it ends (declared before the engine, so
+    // it is released after the last save).
+    std::string lockError;
+    const std::unique_ptr<eng::DataFolderLock> lock = eng::DataFolderLock::Acquire(dataDir, lockError);
+    if (!lock) {
+        std::fprintf(stderr, "snakehunt: %s\n", lockError.c_str());
         return 2;
     }
     if (options.seed) eng::Random::InitState(*options.seed);

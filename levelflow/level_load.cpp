@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <filesystem>
+#include <limits>
 #include <regex>
 #include <stdexcept>
 
@@ -169,7 +170,9 @@ void TukLevelLoadService::LoadNextLevel() {
     if (!record) return;
     const TukLevelInfoEntity before = *record;
     IncreaseCurrentLevelIndex();
-    record->FakeLevelIndex += 1;
+    // Counts up and stops at the top of the range: a wrapped count would be
+    // saved negative and read back as a first pass.
+    if (record->FakeLevelIndex < std::numeric_limits<int>::max()) record->FakeLevelIndex += 1;
 
     const int count = static_cast<int>(levelScenes_.size());
     for (;;) {

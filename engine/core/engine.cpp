@@ -81,19 +81,7 @@ void Engine::Boot() {
             throw std::runtime_error(file.string() + ": scene file \"" + scene + "\" does not exist");
     }
     const std::filesystem::path layers = config_.assetsDir / "layers.json";
-    if (std::filesystem::exists(layers)) {
-        std::ifstream in(layers);
-        nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-        if (!doc.is_object() || !doc.contains("layers") || !doc["layers"].is_object())
-            throw std::runtime_error(layers.string() + ": expected {\"layers\": {\"Name\": number, ...}}");
-        std::vector<std::pair<std::string, int>> names;
-        for (auto& [name, value] : doc["layers"].items()) {
-            if (!value.is_number_integer() || value.get<int>() < 0 || value.get<int>() > 31)
-                throw std::runtime_error(layers.string() + ": layer \"" + name + "\" must be a number from 0 to 31");
-            names.emplace_back(name, value.get<int>());
-        }
-        LayerMask::SetLayerNames(names);
-    }
+    if (std::filesystem::exists(layers)) LayerMask::SetLayerNames(ReadLayerSettings(layers.string()));
     if (!LoadSceneNow(0, LoadSceneMode::Single)) {
         throw std::runtime_error("the boot scene \"" + buildScenes_[0] + "\" could not be loaded");
     }

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "engine/core/data_file.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 
@@ -50,15 +51,21 @@ std::vector<SceneObject*> Scene::GetRootGameObjects() const {
 
 // ---- build settings ----------------------------------------------------
 
-std::vector<std::string> ReadBuildSettings(const std::string& file) {
-    std::ifstream in(file);
-    if (!in) throw std::runtime_error(file + ": build settings file not found");
+namespace {
+// The file's JSON document; std::runtime_error naming the file otherwise.
+nlohmann::json ReadJsonDocument(const std::string& file, const char* what) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) throw std::runtime_error(file + ": " + what + " file not found");
+    std::string text, error;
+    if (!ReadDataFile(file, text, error)) throw std::runtime_error(file + ": " + what + " file " + error);
     nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(in);
-    } catch (const nlohmann::json::parse_error& e) {
-        throw std::runtime_error(file + ": not valid JSON (" + e.what() + ")");
-    }
+    if (!ParseJsonText(text, doc, error)) throw std::runtime_error(file + ": " + error);
+    return doc;
+}
+}  // namespace
+
+std::vector<std::string> ReadBuildSettings(const std::string& file) {
+    const nlohmann::json doc = ReadJsonDocument(file, "build settings");
     if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array())
         throw std::runtime_error(file + ": expected an object with a \"scenes\" array");
     std::vector<std::string> scenes;
@@ -74,6 +81,24 @@ std::vector<std::string> ReadBuildSettings(const std::string& file) {
     }
     if (scenes.empty()) throw std::runtime_error(file + ": the \"scenes\" list is empty");
     return scenes;
+}
+
+std::vector<std::pair<std::string, int>> ReadLayerSettings(const std::string& file) {
+    const nlohmann::json doc = ReadJsonDocument(file, "layers");
+    if (!doc.is_object() || !doc.contains("layers") || !doc["layers"].is_object())
+        throw std::runtime_error(file + ": expected {\"layers\": {\"Name\": number, ...}}");
+    std::vector<std::pair<std::string, int>> names;
+    for (const auto& [name, value] : doc["layers"].items()) {
+        // Checked as the number written, before any conversion: 4294967296
+        // or 2.5 is not layer 0 or 2.
+        const bool inRange = (value.is_number_unsigned() && value.get<unsigned long long>() <= 31) ||
+                             (value.is_number_integer() && !value.is_number_unsigned() &&
+                              value.get<long long>() >= 0 && value.get<long long>() <= 31);
+        if (!inRange)
+            throw std::runtime_error(file + ": layer \"" + name + "\" must be a number from 0 to 31");
+        names.emplace_back(name, static_cast<int>(value.get<long long>()));
+    }
+    return names;
 }
 
 // ---- SceneManager ------------------------------------------------------

@@ -132,5 +132,8 @@ public:
 // Reads the build settings file: {"scenes": ["Scenes/Boot.json", ...]}.
 // Throws std::runtime_error naming the file and the problem.
 std::vector<std::string> ReadBuildSettings(const std::string& file);
+// Reads the layers file: {"layers": {"Name": 12, ...}}, each number 0 to 31.
+// Throws std::runtime_error naming the file and the problem.
+std::vector<std::pair<std::string, int>> ReadLayerSettings(const std::string& file);
 
 }  // namespace eng

@@ -64,6 +64,12 @@ public:
 // caller discards `tops`.
 class Builder {
 public:
+    // The deepest object tree a file may hold (children in children, template
+    // instances counted with their own objects), and the deepest chain of
+    // templates that use templates: far above any real scene.
+    static constexpr int kMaxObjectDepth = 256;
+    static constexpr int kMaxTemplateDepth = 64;
+
     explicit Builder(Engine& engine) : engine_(engine) {}
 
     FileContext& NewFile(std::string source,
@@ -106,6 +112,7 @@ private:
     Engine& engine_;
     std::vector<std::unique_ptr<FileContext>> files_;
     std::vector<Pending> pending_;
+    int depth_ = 0;
 };
 
 // Writes object trees in the file format.

@@ -1,6 +1,7 @@
 #include "engine/data/preferences.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/data_file.h"
 #include "engine/core/log.h"
 
 namespace eng {
@@ -128,8 +130,18 @@ std::string FilePreferencesBackend::Format(const PreferenceMap& entries) {
 
 bool FilePreferencesBackend::Parse(const std::string& text, PreferenceMap& out, std::string& error) {
     nlohmann::json doc;
+    bool tooDeep = false;
+    // The store is flat: anything nested deeper than an entry is dropped as
+    // it is read (memory stays bounded) and refuses the file.
+    const nlohmann::json::parser_callback_t flat = [&tooDeep](int depth, nlohmann::json::parse_event_t event,
+                                                              nlohmann::json&) {
+        if (depth >= 3 && (event == nlohmann::json::parse_event_t::object_start ||
+                           event == nlohmann::json::parse_event_t::array_start))
+            tooDeep = true;
+        return !tooDeep;
+    };
     try {
-        doc = nlohmann::json::parse(text);
+        doc = nlohmann::json::parse(text, flat);
     } catch (const nlohmann::json::parse_error& e) {
         // Byte offset to line and column.
         std::size_t line = 1, column = 1;
@@ -142,6 +154,17 @@ bool FilePreferencesBackend::Parse(const std::string& text, PreferenceMap& out, 
             }
         }
         error = "is not valid JSON (line " + std::to_string(line) + ", column " + std::to_string(column) + ")";
+        return false;
+    } catch (const nlohmann::json::out_of_range&) {
+        error = "is not valid JSON (a number is out of range)";
+        return false;
+    } catch (const nlohmann::json::exception&) {
+        // Every other refusal of the parser: the file is broken like any other.
+        error = "is not valid JSON";
+        return false;
+    }
+    if (tooDeep) {
+        error = "is not a JSON object of entries (it nests deeper than {\"key\": {\"int\": n}})";
         return false;
     }
     if (!doc.is_object()) {
@@ -158,13 +181,16 @@ bool FilePreferencesBackend::Parse(const std::string& text, PreferenceMap& out, 
         const std::string kind = entry.begin().key();
         const nlohmann::json& v = entry.begin().value();
         if (kind == "int") {
-            if (v.is_number_integer() && v.get<long long>() >= std::numeric_limits<int>::min() &&
-                v.get<long long>() <= std::numeric_limits<int>::max()) {
+            // Checked as the number written, before any conversion: an
+            // unsigned value above 2^63 must not read as a negative one.
+            if (v.is_number_unsigned()) {
+                if (v.get<unsigned long long>() <= static_cast<unsigned long long>(std::numeric_limits<int>::max())) {
+                    entries[key] = static_cast<int>(v.get<unsigned long long>());
+                    continue;
+                }
+            } else if (v.is_number_integer() && v.get<long long>() >= std::numeric_limits<int>::min() &&
+                       v.get<long long>() <= std::numeric_limits<int>::max()) {
                 entries[key] = static_cast<int>(v.get<long long>());
-                continue;
-            }
-            if (v.is_number_unsigned() && v.get<unsigned long long>() <= std::numeric_limits<int>::max()) {
-                entries[key] = static_cast<int>(v.get<unsigned long long>());
                 continue;
             }
             error = "entry \"" + key + "\" is not a 32-bit integer";
@@ -200,24 +226,30 @@ PreferenceMap FilePreferencesBackend::Load() {
     writable_ = true;
     std::error_code ec;
     if (!std::filesystem::exists(file_, ec)) return {};
-    std::string text;
-    {
-        std::ifstream in(file_, std::ios::binary);
-        std::ostringstream ss;
-        if (in) ss << in.rdbuf();
-        if (!in || in.bad()) {
-            Log::Error("Preferences file '" + file_.string() + "' could not be read (" + std::strerror(errno) +
-                       "); it is left as it is and preferences are not saved in this run");
-            writable_ = false;
-            return {};
+    std::string text, error;
+    struct stat st {};
+    // A folder, a FIFO or a device in the file's place is not ours to move:
+    // it is left alone and nothing is written over it.
+    const bool regular = ::stat(file_.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (!regular || !ReadDataFile(file_, text, error, kMaxFileBytes)) {
+        if (regular && st.st_size > static_cast<off_t>(kMaxFileBytes)) {
+            // Far larger than any store: broken, so moved aside like any other broken file.
+            return MoveAside(error);
         }
-        text = ss.str();
+        if (!regular) error = "is not a regular file";
+        Log::Error("Preferences file '" + file_.string() + "' " + error +
+                   "; it is left as it is and preferences are not saved in this run");
+        writable_ = false;
+        return {};
     }
     PreferenceMap entries;
-    std::string error;
     if (Parse(text, entries, error)) return entries;
+    return MoveAside(error);
+}
 
+PreferenceMap FilePreferencesBackend::MoveAside(const std::string& error) {
     // Keep the broken file: move it aside before anything can be written in its place.
+    std::error_code ec;
     std::filesystem::path aside = file_.string() + ".corrupt-" + TimeStamp();
     for (int n = 2; std::filesystem::exists(aside, ec); ++n)
         aside = file_.string() + ".corrupt-" + TimeStamp() + "-" + std::to_string(n);
@@ -233,10 +265,25 @@ PreferenceMap FilePreferencesBackend::Load() {
     return {};
 }
 
+void FilePreferencesBackend::RemoveStaleTemporaries() const {
+    std::error_code ec;
+    const std::filesystem::path dir = file_.has_parent_path() ? file_.parent_path() : std::filesystem::path(".");
+    const std::string name = file_.filename().string();
+    for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec)) {
+        if (IsTemporaryOf(it->path().filename().string(), name)) {
+            std::error_code rm;
+            std::filesystem::remove(it->path(), rm);
+        }
+    }
+}
+
 bool FilePreferencesBackend::Store(const PreferenceMap& entries) {
     if (!writable_) return false;
     const std::string text = Format(entries);
-    const std::filesystem::path tmp = file_.string() + ".tmp";
+    // A name of its own for each write: two processes (or two stores) on
+    // one folder never write into, or rename away, each other's file.
+    std::filesystem::path tmp;
     auto fail = [&](const std::string& what) {
         const std::string reason = std::strerror(errno);
         ::unlink(tmp.c_str());
@@ -246,8 +293,8 @@ bool FilePreferencesBackend::Store(const PreferenceMap& entries) {
     std::error_code ec;
     if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
 
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail("open " + tmp.string());
+    const int fd = OpenUniqueTemporary(file_, tmp);
+    if (fd < 0) return fail("create a temporary file beside it");
     if (crash_ == CrashPoint::AfterPartialTemp) {
         crash_ = CrashPoint::None;
         WriteAll(fd, text.data(), text.size() / 2);

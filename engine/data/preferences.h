@@ -8,14 +8,19 @@
 //
 // File backend: one JSON object, key -> {"int": 3} | {"float": 0.5} |
 // {"string": "text"}, keys sorted, floats that are not finite as "inf",
-// "-inf", "nan". Written atomically: a temporary file beside it is written,
-// flushed and synced, then renamed over the old one, so a crash at any point
-// leaves either the old or the new file. A file that cannot be read as that
-// shape is renamed aside (prefs.json.corrupt-YYYYMMDD-HHMMSS), one error line
-// names it and what is wrong, and the store starts empty; if it cannot be
-// moved aside, it is left untouched and nothing is written over it.
+// "-inf", "nan". Written atomically: a temporary file beside it, under a name
+// of its own (prefs.json.tmp-XXXXXX), is written, flushed and synced, then
+// renamed over the old one, so a crash at any point leaves either the old or
+// the new file. A file that cannot be read as that shape (any parse failure,
+// a number out of range, more than kMaxFileBytes) is renamed aside
+// (prefs.json.corrupt-YYYYMMDD-HHMMSS), one error line names it and what is
+// wrong, and the store starts empty; if it cannot be moved aside, it is left
+// untouched and nothing is written over it. Something other than a regular
+// file in its place (a FIFO, a device, a folder) is never opened for reading
+// as a store: one error line, left alone, nothing saved in that run.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -62,12 +67,20 @@ public:
     static std::string Format(const PreferenceMap& entries);
     // Parses the file text; false with `error` set when it is not the expected shape.
     static bool Parse(const std::string& text, PreferenceMap& out, std::string& error);
+    // The largest file read as a store (1 MiB, thousands of entries); a
+    // larger one is broken and moved aside.
+    static constexpr std::size_t kMaxFileBytes = std::size_t{1} << 20;
+    // Removes temporary files that a killed writer left beside the file. Only
+    // for the one process that holds the data folder (see DataFolderLock).
+    void RemoveStaleTemporaries() const;
 
     // Tests: make the next Store stop after this step, as a crash would.
     enum class CrashPoint { None, AfterPartialTemp, BeforeRename };
     void SimulateCrashForTest(CrashPoint point) { crash_ = point; }
 
 private:
+    PreferenceMap MoveAside(const std::string& error);
+
     std::filesystem::path file_;
     bool writable_ = true;
     CrashPoint crash_ = CrashPoint::None;

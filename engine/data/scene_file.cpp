@@ -1,11 +1,16 @@
 #include "engine/data/scene_file.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <set>
 #include <sstream>
 
+#include "engine/core/data_file.h"
 #include "engine/core/log.h"
 #include "engine/data/data_internal.h"
 #include "engine/data/preferences.h"
@@ -117,6 +122,15 @@ SceneObject* Builder::NewObject(const std::string& name, Transform* parent, Scen
 SceneObject* Builder::BuildNode(FileContext& file, const Json& node, Transform* parent, SceneData* scene,
                                 const std::string& prefix) {
     if (!node.is_object()) Fail(file, prefix, "expected an object description, got " + Describe(node));
+    // Each level of the tree is a few frames of this recursion; the bound
+    // keeps a hostile file from running out of stack.
+    if (depth_ >= kMaxObjectDepth)
+        Fail(file, prefix, "objects nested more than " + std::to_string(kMaxObjectDepth) + " levels deep");
+    struct DepthGuard {
+        int& depth;
+        explicit DepthGuard(int& d) : depth(d) { ++depth; }
+        ~DepthGuard() { --depth; }
+    } guard(depth_);
     if (node.contains("template")) return BuildInstance(file, node, parent, scene, prefix);
     return BuildPlain(file, node, parent, scene, prefix);
 }
@@ -238,6 +252,10 @@ SceneObject* Builder::BuildInstance(FileContext& file, const Json& node, Transfo
     }
 
     DataModule& data = Data();
+    // Templates that use templates load (and check) each other recursively.
+    if (data.templateStack.size() >= static_cast<std::size_t>(kMaxTemplateDepth))
+        Fail(file, path, "templates nested more than " + std::to_string(kMaxTemplateDepth) + " deep (at '" +
+                             templatePath + "')");
     auto* prefab = Resources::Load<Prefab>(templatePath);
     if (!prefab) {
         const std::string error = Resources::LastErrorFor(templatePath);
@@ -495,26 +513,16 @@ Json TreeWriter::WriteObject(const SceneObject& object) {
 // ---------------------------------------------------------------------------
 
 bool ReadJsonFile(const std::filesystem::path& file, Json& out, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file.string() + ": cannot be read";
+    std::string text, why;
+    if (!ReadDataFile(file, text, why)) {
+        error = file.string() + ": " + why;
         return false;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    try {
-        out = Json::parse(ss.str());
-    } catch (const Json::parse_error& e) {
-        std::string what = e.what();
-        const auto close = what.find("] ");
-        if (what.rfind("[json.exception", 0) == 0 && close != std::string::npos) what = what.substr(close + 2);
-        // The line and column say where; the text read there is left out, as
-        // it may be part of a secret held by a settings asset.
-        if (const auto read = what.find("; last read: "); read != std::string::npos) {
-            const auto rest = what.find(';', read + 2);
-            what.erase(read, rest == std::string::npos ? std::string::npos : rest - read);
-        }
-        error = file.string() + ": not valid JSON: " + what;
+    // Every parse failure (bad syntax, a number out of range, nesting too
+    // deep) is the same one line naming the file; the text read where it
+    // failed is left out, as it may be part of a secret held by a settings asset.
+    if (!ParseJsonText(text, out, why)) {
+        error = file.string() + ": " + why;
         return false;
     }
     return true;
@@ -591,18 +599,27 @@ Json SerializeScene(const SceneData& scene) {
 
 bool WriteSceneFile(const std::string& file, const SceneData& scene, std::string& error) {
     const std::string text = SerializeScene(scene).dump(2) + "\n";
-    const std::string tmp = file + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out) {
-            error = file + ": cannot be written";
-            std::filesystem::remove(tmp);
-            return false;
-        }
+    // A name of its own, so that two writers of one file never share it.
+    std::filesystem::path tmp;
+    const int fd = OpenUniqueTemporary(file, tmp);
+    if (fd < 0) {
+        error = file + ": cannot be written (" + std::strerror(errno) + ")";
+        return false;
     }
+    bool written = true;
+    for (std::size_t done = 0; done < text.size() && written;) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) written = false;
+        else done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0) written = false;
     std::error_code ec;
+    if (!written) {
+        error = file + ": cannot be written";
+        std::filesystem::remove(tmp, ec);
+        return false;
+    }
     std::filesystem::rename(tmp, file, ec);
     if (ec) {
         error = file + ": cannot be written (" + ec.message() + ")";

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/core/data_file.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 
@@ -42,8 +43,9 @@ long long ParseFrame(const std::string& text) {
     long long v = 0;
     const char* end = text.data() + text.size();
     const auto r = std::from_chars(text.data(), end, v);
-    if (r.ec != std::errc() || r.ptr != end || v < 0)
-        throw LineError("'" + text + "' is not a frame number (a whole number, 0 or more)");
+    if (r.ec != std::errc() || r.ptr != end || v < 0 || v > ScriptedInputDriver::kMaxFrame)
+        throw LineError("'" + text + "' is not a frame number (a whole number from 0 to " +
+                        std::to_string(ScriptedInputDriver::kMaxFrame) + ")");
     return v;
 }
 
@@ -136,7 +138,13 @@ public:
 
 private:
     void Add(long long frame, Kind kind, int code, Vector2 p = {}) {
-        out_.push_back({frame, kind, code, p, line_});
+        ScriptedInputDriver::Step step;
+        step.frame = frame;
+        step.kind = kind;
+        step.code = code;
+        step.position = p;
+        step.line = line_;
+        out_.push_back(step);
     }
     static void SingleFrame(const Range& r, const char* what) {
         if (r.isRange) throw LineError(std::string("'") + what + "' takes a single frame, not a range");
@@ -180,7 +188,7 @@ private:
                 if (!r.isRange) throw LineError("a mouse move from -> to needs a frame range");
                 const Vector2 to = a.Point();
                 a.End();
-                Path(r, from, to, [&](long long f, Vector2 p) { Add(f, Kind::MouseMove, 0, p); });
+                Path(r, Kind::MouseMove, 0, from, to);
             } else {
                 SingleFrame(r, "mouse X Y");
                 a.End();
@@ -209,27 +217,29 @@ private:
         if (finger < 0) {
             Add(r.first, Kind::MouseMove, 0, from);
             Add(r.first, Kind::MouseDown, b);
-            Path({r.first + 1, r.last, true}, from, to, [&](long long f, Vector2 p) { Add(f, Kind::MouseMove, 0, p); },
-                 r.first);
+            Path({r.first + 1, r.last, true}, Kind::MouseMove, 0, from, to, r.first);
             Add(r.last + 1, Kind::MouseUp, b);
         } else {
             Add(r.first, Kind::TouchDown, finger, from);
-            Path({r.first + 1, r.last, true}, from, to,
-                 [&](long long f, Vector2 p) { Add(f, Kind::TouchMove, finger, p); }, r.first);
+            Path({r.first + 1, r.last, true}, Kind::TouchMove, finger, from, to, r.first);
             Add(r.last + 1, Kind::TouchUp, finger, to);
         }
     }
 
-    // Positions on the straight line from `from` (at frame `start`) to `to`
-    // (at r.last), one per frame of r.
-    template <class F>
-    static void Path(const Range& r, Vector2 from, Vector2 to, F&& add, long long start = -1) {
-        if (start < 0) start = r.first;
-        const long long span = r.last - start;
-        for (long long f = r.first; f <= r.last; ++f) {
-            const float t = span > 0 ? static_cast<float>(f - start) / static_cast<float>(span) : 1.0f;
-            add(f, Vector2::LerpUnclamped(from, to, t));
-        }
+    // A move along the straight line from `from` (at frame `start`) to `to`
+    // (at r.last), in every frame of r: one step, fed frame by frame.
+    void Path(const Range& r, Kind kind, int code, Vector2 from, Vector2 to, long long start = -1) {
+        if (r.first > r.last) return;
+        ScriptedInputDriver::Step step;
+        step.frame = r.first;
+        step.kind = kind;
+        step.code = code;
+        step.position = from;
+        step.line = line_;
+        step.lastFrame = r.last;
+        step.startFrame = start < 0 ? r.first : start;
+        step.to = to;
+        out_.push_back(step);
     }
 
     void Hold(const Range& r, int finger, Vector2 p) {
@@ -308,11 +318,40 @@ const char* KindName(Kind k) {
 }
 
 // Replays the steps without input to find presses of what is already held,
-// releases of what is not, and touches of fingers that are not down.
+// releases of what is not, and touches of fingers that are not down. A touch
+// path needs its finger down from its first frame to its last.
 std::optional<std::pair<int, std::string>> CheckConsistency(const std::vector<ScriptedInputDriver::Step>& steps) {
+    using Step = ScriptedInputDriver::Step;
+    // Each path also ends, at its last frame in its line's place.
+    struct Event {
+        const Step* step;
+        bool pathEnd;
+        long long frame;
+    };
+    std::vector<Event> events;
+    events.reserve(steps.size());
+    for (const Step& s : steps) {
+        events.push_back({&s, false, s.frame});
+        if (s.isPath()) events.push_back({&s, true, s.lastFrame});
+    }
+    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
+        if (a.frame != b.frame) return a.frame < b.frame;
+        return a.step->line < b.step->line;
+    });
     std::set<int> keys, buttons, fingers;
-    for (const auto& s : steps) {
-        const std::string at = " (" + std::string(KindName(s.kind)) + " at frame " + std::to_string(s.frame) + ")";
+    std::multimap<int, const Step*> paths;  // finger -> its touch paths under way
+    for (const Event& e : events) {
+        const Step& s = *e.step;
+        const std::string at = " (" + std::string(KindName(s.kind)) + " at frame " + std::to_string(e.frame) + ")";
+        if (e.pathEnd) {
+            for (auto [it, end] = paths.equal_range(s.code); it != end; ++it) {
+                if (it->second == &s) {
+                    paths.erase(it);
+                    break;
+                }
+            }
+            continue;
+        }
         switch (s.kind) {
             case Kind::KeyDown:
                 if (!keys.insert(s.code).second)
@@ -339,9 +378,18 @@ std::optional<std::pair<int, std::string>> CheckConsistency(const std::vector<Sc
             case Kind::TouchMove:
                 if (!fingers.count(s.code))
                     return std::pair{s.line, "finger " + std::to_string(s.code) + " is not down" + at};
+                if (s.isPath()) paths.emplace(s.code, &s);
                 break;
             case Kind::TouchUp:
             case Kind::TouchCancel:
+                if (auto it = paths.find(s.code); it != paths.end()) {
+                    // The path moves the finger again after this lift: in this
+                    // frame when its line comes later, else in the next.
+                    const Step& path = *it->second;
+                    const long long frame = path.line > s.line ? e.frame : e.frame + 1;
+                    return std::pair{path.line, "finger " + std::to_string(s.code) + " is not down (touch move at frame " +
+                                                    std::to_string(frame) + ")"};
+                }
                 if (!fingers.erase(s.code))
                     return std::pair{s.line, "finger " + std::to_string(s.code) + " is not down" + at};
                 break;
@@ -393,10 +441,11 @@ std::shared_ptr<ScriptedInputDriver> ScriptedInputDriver::Parse(const std::strin
     });
     if (const auto bad = CheckConsistency(steps))
         return fail(bad->first, bad->second, lines[static_cast<std::size_t>(bad->first - 1)]);
-    // A finger lifted without a point lifts where it last was.
+    // A finger lifted without a point lifts where it last was (a path's end:
+    // no lift falls inside a path, as checked above).
     std::map<int, Vector2> fingerAt;
     for (Step& s : steps) {
-        if (s.kind == Kind::TouchDown || s.kind == Kind::TouchMove) fingerAt[s.code] = s.position;
+        if (s.kind == Kind::TouchDown || s.kind == Kind::TouchMove) fingerAt[s.code] = s.isPath() ? s.to : s.position;
         if (s.kind == Kind::TouchUp && std::isnan(s.position.x)) s.position = fingerAt[s.code];
     }
 
@@ -406,33 +455,67 @@ std::shared_ptr<ScriptedInputDriver> ScriptedInputDriver::Parse(const std::strin
 }
 
 std::shared_ptr<ScriptedInputDriver> ScriptedInputDriver::Load(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        Log::Error("input script " + path + ": cannot be read");
+    std::string text, error;
+    if (!ReadDataFile(path, text, error, kMaxFileBytes)) {
+        Log::Error("input script " + path + ": " + (error.rfind("cannot be read", 0) == 0 ? "cannot be read" : error));
         return nullptr;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    return Parse(text.str(), path);
+    return Parse(text, path);
+}
+
+Vector2 ScriptedInputDriver::Step::PositionAt(long long f) const {
+    if (!isPath()) return position;
+    f = std::clamp(f, frame, lastFrame);
+    const long long span = lastFrame - startFrame;
+    const float t = span > 0 ? static_cast<float>(f - startFrame) / static_cast<float>(span) : 1.0f;
+    return Vector2::LerpUnclamped(position, to, t);
+}
+
+long long ScriptedInputDriver::lastFrame() const {
+    long long last = 0;
+    for (const Step& s : steps_) last = std::max(last, s.isPath() ? s.lastFrame : s.frame);
+    return last;
 }
 
 void ScriptedInputDriver::Poll(InputFeed& feed) {
     const long long frame = Time::frameCount();
+    // This frame's events: every single step that is due and one move of
+    // each path under way, in frame and then line order (a first poll late
+    // in a run catches up on what it missed, a path at its latest point).
+    struct Due {
+        const Step* step;
+        long long frame;
+    };
+    std::vector<Due> due;
     while (next_ < steps_.size() && steps_[next_].frame <= frame) {
-        const Step& s = steps_[next_++];
+        if (steps_[next_].isPath()) active_.push_back(next_);
+        else due.push_back({&steps_[next_], steps_[next_].frame});
+        ++next_;
+    }
+    for (std::size_t index : active_) {
+        const Step& path = steps_[index];
+        due.push_back({&path, std::min(frame, path.lastFrame)});
+    }
+    std::stable_sort(due.begin(), due.end(), [](const Due& a, const Due& b) {
+        if (a.frame != b.frame) return a.frame < b.frame;
+        return a.step->line < b.step->line;
+    });
+    for (const Due& d : due) {
+        const Step& s = *d.step;
         switch (s.kind) {
             case Kind::KeyDown: feed.KeyDown(static_cast<KeyCode>(s.code)); break;
             case Kind::KeyUp: feed.KeyUp(static_cast<KeyCode>(s.code)); break;
-            case Kind::MouseMove: feed.MouseMove(s.position); break;
+            case Kind::MouseMove: feed.MouseMove(s.PositionAt(d.frame)); break;
             case Kind::MouseDown: feed.MouseButtonDown(s.code); break;
             case Kind::MouseUp: feed.MouseButtonUp(s.code); break;
             case Kind::TouchDown: feed.TouchDown(s.code, s.position); break;
-            case Kind::TouchMove: feed.TouchMove(s.code, s.position); break;
+            case Kind::TouchMove: feed.TouchMove(s.code, s.PositionAt(d.frame)); break;
             case Kind::TouchUp: feed.TouchUp(s.code, s.position); break;
             case Kind::TouchCancel: feed.TouchCancel(s.code); break;
             case Kind::Screen: feed.SetScreenSize(s.code, static_cast<int>(s.position.x)); break;
         }
     }
+    std::erase_if(active_, [&](std::size_t index) { return steps_[index].lastFrame <= frame; });
 }
 
 }  // namespace eng

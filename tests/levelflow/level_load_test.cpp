@@ -140,6 +140,9 @@ TEST_F(LevelLoadTest, NextLevelAdvancesWrapsAndStepsOverTutorialsAfterTheFirstPa
         {4, 9, false, R"({"CurrentLevelIndex":0,"FakeLevelIndex":10})", "TutorialLevel0"},
         {1, 1, true, R"({"CurrentLevelIndex":2,"FakeLevelIndex":2})", "Level2"},
         {3, 20, true, R"({"CurrentLevelIndex":4,"FakeLevelIndex":21})", "Level4"},
+        // The count stops at the top of its range instead of wrapping negative.
+        {2, 2147483646, true, R"({"CurrentLevelIndex":3,"FakeLevelIndex":2147483647})", "Level3"},
+        {2, 2147483647, true, R"({"CurrentLevelIndex":3,"FakeLevelIndex":2147483647})", "Level3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.saved);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/data/data_folder_lock.h"
 #include "engine/data/preferences.h"
 #include "engine/data/scene_file.h"
 #include "test_types.h"
@@ -118,7 +119,12 @@ TEST_F(PreferencesTest, CrashDuringAWriteKeepsThePreviousFile) {
         Preferences::Save();
         Preferences::UseFileBackend(file);
         EXPECT_EQ(Preferences::GetInt("level"), 3);
-        EXPECT_EQ(Files(dir), (std::vector<std::filesystem::path>{"prefs.json"}));
+        // The killed write's temporary file stays until a run holds the
+        // folder, which removes it (no other process can be writing then).
+        std::string error;
+        const auto lock = eng::DataFolderLock::Acquire(dir, error);
+        ASSERT_TRUE(lock) << error;
+        EXPECT_EQ(Files(dir), (std::vector<std::filesystem::path>{".snakehunt.lock", "prefs.json"}));
     }
 }
 
@@ -139,6 +145,16 @@ TEST_F(PreferencesTest, BrokenFileIsMovedAsideWithOneErrorAndTheStoreStartsEmpty
         {"not 32-bit", "{\"a\": {\"int\": 3000000000}}", "entry \"a\" is not a 32-bit integer"},
         {"fraction as int", "{\"a\": {\"int\": 1.5}}", "entry \"a\" is not a 32-bit integer"},
         {"text as float", "{\"a\": {\"float\": \"x\"}}", "entry \"a\" is not a float"},
+        // Numbers the parser cannot hold and integers past a 32-bit int,
+        // checked before any conversion (2^64 - 1 must not read as -1).
+        {"number beyond a double", "{\"a\": {\"float\": 1e999}}", "is not valid JSON (a number is out of range)"},
+        {"int beyond a double", "{\"a\": {\"int\": -1e400}}", "is not valid JSON (a number is out of range)"},
+        {"int of 2^64 - 1", "{\"a\": {\"int\": 18446744073709551615}}", "entry \"a\" is not a 32-bit integer"},
+        {"int of 2^63", "{\"a\": {\"int\": 9223372036854775808}}", "entry \"a\" is not a 32-bit integer"},
+        {"int past 2^64", "{\"a\": {\"int\": 99999999999999999999999}}", "entry \"a\" is not a 32-bit integer"},
+        {"nested deep", std::string(100000, '[') + std::string(100000, ']'), "is not a JSON object of entries"},
+        {"far too large", "{\"a\": {\"string\": \"" + std::string(eng::FilePreferencesBackend::kMaxFileBytes, 'x') + "\"}}",
+         "is larger than 1048576 bytes"},
     };
     int n = 0;
     for (const Case& c : cases) {

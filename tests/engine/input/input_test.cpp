@@ -192,6 +192,24 @@ TEST_F(InputTest, TouchDragInterpolatesAndEnds) {
     }
 }
 
+TEST_F(InputTest, AHugeRangeIsOneStepFedFrameByFrame) {
+    // A billion frames of drag and mouse move: a handful of steps, not one per frame.
+    auto script = Script("frames 1-1000000000: touch 0 drag 0 0 -> 1000000000 0\n"
+                         "frames 2-1000000000: mouse 0 0 -> 999999998 0\n"
+                         "frames 1-1000000000: key Space\n");
+    ASSERT_TRUE(script);
+    EXPECT_LE(script->steps().size(), 6u);
+    EXPECT_EQ(script->lastFrame(), 1000000001);
+    for (int frame = 1; frame <= 4; ++frame) {
+        engine.Step(kDt);
+        ASSERT_EQ(Input::touchCount(), 1);
+        EXPECT_EQ(Input::GetTouch(0).phase, frame == 1 ? TouchPhase::Began : TouchPhase::Moved);
+        EXPECT_FLOAT_EQ(Input::GetTouch(0).position.x, static_cast<float>(frame - 1));
+        EXPECT_TRUE(Input::GetKey(KeyCode::Space));
+    }
+    EXPECT_FALSE(script->finished());
+}
+
 TEST_F(InputTest, AxesFromKeys) {
     struct Case {
         std::vector<KeyCode> keys;
@@ -259,6 +277,16 @@ TEST(InputScriptErrors, BadLineNamesTheFileAndLine) {
         {"frames 1-9: key W\nframe 4: key W down\n", 2, "key W is already held"},
         {"frame 1: key W up\n", 1, "key W is not held"},
         {"frame 1: touch 0 down nan 4\n", 1, "not a coordinate"},
+        // Frames past the script limit, and numbers past any integer, never wrap.
+        {"frames 1-9223372036854775807: key Space\n", 1, "not a frame number (a whole number from 0 to 1000000000)"},
+        {"frame 1000000001: tap 1 1\n", 1, "not a frame number"},
+        {"frames 1-99999999999999999999999: key W\n", 1, "not a frame number"},
+        // A lift inside a drag of the same finger (one path step) is caught
+        // where the path would move it again.
+        {"frames 1-9: touch 0 drag 0 0 -> 9 9\nframe 4: touch 0 up\n", 1,
+         "finger 0 is not down (touch move at frame 5)"},
+        {"frame 1: touch 1 down 0 0\nframe 3: touch 1 cancel\nframes 2-5: touch 1 drag 0 0 -> 5 5\n", 3,
+         "finger 1 is already down"},
     };
     for (const Case& c : cases) {
         ScopedLogCapture log;

@@ -12,6 +12,7 @@
 #include "app/cli_parse.h"
 #include "app/options.h"
 #include "engine/core/log.h"
+#include "engine/data/data_folder_lock.h"
 #include "gameplay/humans.h"
 #include "gameplay/rope_snake.h"
 #include "gameplay/shared_pieces.h"
@@ -26,16 +27,23 @@ SimParse ParseSimOptions(int argc, const char* const* argv) {
     CLI::App cli{"Plays the game's levels headless with an autopilot and reports how each ended.", "snakehunt-sim"};
     cli.add_option("--assets", o.assetsDir, "Assets folder (default: found beside the program or in the source tree)");
     cli.add_option("--data-dir", o.dataDir, "Folder for the progress (default: a new temporary folder)");
+    // Numbers are checked as written, before conversion: finite and within
+    // their range, so the frame budget computed from them stays exact.
     cli.add_option("--seed", o.seed, "Seed of the random generator")
-        ->check(CLI::NonNegativeNumber)
+        ->check(app::UnsignedNumber())
         ->capture_default_str();
     auto* levels = cli.add_option("--levels", o.levels, "Levels to play in a row, from the stored progress")
+                       ->check(app::WholeNumber(1, kMaxLevels))
                        ->capture_default_str();
     auto* maxSeconds = cli.add_option("--max-seconds", o.maxSeconds, "Game time per level before it counts as a timeout")
+                           ->check(app::FiniteNumber(0, kMaxLevelSeconds))
                            ->capture_default_str();
-    auto* frameTime = cli.add_option("--frame-time", o.frameTime, "Fixed frame time, in seconds")->capture_default_str();
+    auto* frameTime = cli.add_option("--frame-time", o.frameTime, "Fixed frame time, in seconds")
+                          ->check(app::FiniteNumber(1e-4, 0.25, true))
+                          ->capture_default_str();
     cli.add_flag("--json", o.json, "Write JSON lines instead of text");
-    cli.add_option("--trace", o.trace, "Every S seconds of game time, a line on stderr with the snake's and the humans' state");
+    cli.add_option("--trace", o.trace, "Every S seconds of game time, a line on stderr with the snake's and the humans' state")
+        ->check(app::FiniteNumber(0, kMaxLevelSeconds, true));
     cli.add_option("--log-level", o.logLevel, "Least level of the game's log: info, warning, error, exception")
         ->capture_default_str();
     auto stop = [&](const app::CliStop& why) {
@@ -208,6 +216,13 @@ int RunSim(const SimOptions& options, SimReport& report, std::ostream& out, std:
     std::filesystem::create_directories(config.dataDir, ec);
     if (ec) {
         err << "snakehunt-sim: cannot make the data folder " << config.dataDir << ": " << ec.message() << "\n";
+        return 2;
+    }
+    // One process per data folder: a second one would write over this one's progress.
+    std::string lockError;
+    const std::unique_ptr<eng::DataFolderLock> lock = eng::DataFolderLock::Acquire(config.dataDir, lockError);
+    if (!lock) {
+        err << "snakehunt-sim: " << lockError << "\n";
         return 2;
     }
     config.seed = options.seed;

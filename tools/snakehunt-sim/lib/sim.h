@@ -27,6 +27,10 @@
 
 namespace sim {
 
+// The largest --levels and --max-seconds (a day of game time per level).
+inline constexpr int kMaxLevels = 1'000'000;
+inline constexpr double kMaxLevelSeconds = 86400.0;
+
 struct SimOptions {
     std::string assetsDir;       // empty: found the way the game finds it
     std::string dataDir;         // empty: a new folder under the temporary folder
