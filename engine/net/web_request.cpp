@@ -229,6 +229,13 @@ void WebRequest::Impl::Complete(CURLcode code) {
         body.shrink_to_fit();
         Fail(WebRequestResult::ConnectionError,
              "the answer is larger than the limit of " + std::to_string(settings.maxBodyBytes) + " bytes");
+    } else if (code == CURLE_UNSUPPORTED_PROTOCOL) {
+        // Only a redirect can get here: the address itself was checked before the start.
+        char* target = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &target);
+        if (!target) curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &target);
+        Fail(WebRequestResult::ConnectionError, "refused redirect to '" + std::string(target ? target : "?") +
+                                                    "': only https addresses are allowed");
     } else if (code != CURLE_OK) {
         Fail(WebRequestResult::ConnectionError, errorBuffer[0] ? std::string(errorBuffer) : curl_easy_strerror(code));
     } else if (responseCode >= 400) {

@@ -162,6 +162,25 @@ TEST_F(AdsTest, AnAssetSetInTheEditorIsReturnedWithoutALoad) {
     EXPECT_TRUE(log->entries().empty());
 }
 
+TEST_F(AdsTest, AssetsNamedInASceneFileWinOverTheDirectory) {
+    const eng::Json scene = eng::Json::parse(R"({"objects": [{"name": "Ads", "components": [{"type": "TevFakeAdsManager",
+        "config": "Monetization/Ads/TevAdsConfig", "adUnitIds": "Monetization/Ads/TeviOSTestAdUnitIds"}]}]})");
+    eng::SceneObject::Create("Ground");  // objects made in code open the active scene
+    std::string error;
+    {
+        eng::Engine::HookBatch batch(engine);
+        ASSERT_TRUE(eng::LoadSceneJson(scene, "inline", *engine.activeScene(), error)) << error;
+    }
+    auto* fake = eng::Object::FindObjectOfType<TevFakeAdsManager>(true);
+    ASSERT_NE(fake, nullptr);
+    fake->SetDirectory("Monetization/Nowhere/");
+    ASSERT_NE(fake->AdUnitIds(), nullptr);
+    EXPECT_EQ(eng::Resources::PathOf(*fake->AdUnitIds()), "Monetization/Ads/TeviOSTestAdUnitIds");
+    ASSERT_NE(fake->Config(), nullptr);
+    EXPECT_EQ(eng::Resources::PathOf(*fake->Config()), "Monetization/Ads/TevAdsConfig");
+    EXPECT_EQ(log->Count(eng::LogLevel::Error), 0u);
+}
+
 TEST_F(AdsTest, AnUnsupportedPlatformYieldsNoAssetsAndFallsBackToTheFakeManager) {
     TestAdsManager& ads = Place();
     ads.supported = false;

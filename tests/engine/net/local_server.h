@@ -48,6 +48,7 @@ struct Answer {
     std::string body;
     double delaySeconds = 0.0;  // wait before answering
     bool sendLength = true;     // false: no Content-Length, the body ends with the connection
+    std::string location = "";  // a Location header (redirects)
 };
 
 class LocalServer {
@@ -184,6 +185,7 @@ private:
                 write("HTTP/1.1 " + std::to_string(answer.status) + " " + Reason(answer.status) +
                       "\r\nContent-Type: " + answer.contentType +
                       (answer.sendLength ? "\r\nContent-Length: " + std::to_string(answer.body.size()) : std::string()) +
+                      (answer.location.empty() ? std::string() : "\r\nLocation: " + answer.location) +
                       "\r\nConnection: close\r\n\r\n");
                 write(answer.body);
             }
@@ -198,6 +200,7 @@ private:
     static std::string Reason(int status) {
         switch (status) {
             case 200: return "OK";
+            case 302: return "Found";
             case 404: return "Not Found";
             case 500: return "Internal Server Error";
             case 503: return "Service Unavailable";

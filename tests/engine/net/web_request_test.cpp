@@ -142,6 +142,24 @@ TEST_F(WebRequestTest, PlainHttpOnlyToALoopbackAddressAndOnlyWhenTheTestSettingA
               "refused address 'http://192.0.2.1/open': plain http is allowed only to a loopback address");
 }
 
+TEST_F(WebRequestTest, RedirectsAreFollowedToHttpsAddressesOnly) {
+    tls.Route("/moved", {302, "text/plain", "", 0.0, true, tls.url("/here")});
+    tls.Route("/here", {200, "text/plain", "here"});
+    plain.Route("/open", {200, "text/plain", "open"});
+    tls.Route("/downgrade", {302, "text/plain", "", 0.0, true, plain.url("/open")});
+    Net::Settings().allowLoopbackHttp = true;  // a redirect still may not leave https
+
+    WebRequest moved = WebRequest::Get(tls.url("/moved"));
+    WebRequest downgrade = WebRequest::Get(tls.url("/downgrade"));
+    Finish(moved);
+    Finish(downgrade);
+    EXPECT_EQ(moved.result(), WebRequestResult::Success) << moved.error();
+    EXPECT_EQ(moved.text(), "here");
+    EXPECT_EQ(downgrade.result(), WebRequestResult::ConnectionError);
+    EXPECT_EQ(downgrade.error(), "refused redirect to '" + plain.url("/open") + "': only https addresses are allowed");
+    EXPECT_EQ(plain.Count(), 0);
+}
+
 TEST_F(WebRequestTest, PicturesDecodeFromPngAndJpegWithinTheSizeLimit) {
     // 2 x 1 PNG: red then blue; the texture keeps the bottom row first (one row here).
     tls.Route("/a.png", {200, "image/png", Bytes(Encode(true, 2, 1, {255, 0, 0, 255, 0, 0, 255, 255}))});
