@@ -234,9 +234,9 @@ void TevPopupManager::Remove(const TevPopupType& type) {
     for (ITevPopup* p : matches) RemoveInternal(*p);
 }
 
-void TevPopupManager::Remove(const TevPopupType& type, eng::Object* wanted) {
+void TevPopupManager::Remove(const TevPopupType& type, const eng::Ref<eng::Object>& wanted) {
     // A destroyed object counts as none, on both sides.
-    eng::Object* want = wanted && wanted->alive() ? wanted : nullptr;
+    eng::Object* want = wanted.get();
     std::vector<ITevPopup*> matches;
     for (const Entry& e : popups) {
         ITevPopup* p = e.popup.get();

@@ -92,7 +92,8 @@ public:
     virtual void Remove(ITevPopup& popup) = 0;
     virtual void Remove(const std::string& key) = 0;
     virtual void Remove(const TevPopupType& type) = 0;
-    virtual void Remove(const TevPopupType& type, eng::Object* source) = 0;
+    /// `source` as a Ref, so that a source destroyed since reads as none.
+    virtual void Remove(const TevPopupType& type, const eng::Ref<eng::Object>& source) = 0;
     virtual void RemoveAll() = 0;
     virtual void RevertParent() = 0;
 
@@ -126,7 +127,7 @@ public:
         Remove(TevPopupType::Of<T>());
     }
     template <class T>
-    void Remove(eng::Object* source) {
+    void Remove(const eng::Ref<eng::Object>& source) {
         Remove(TevPopupType::Of<T>(), source);
     }
 };
@@ -213,7 +214,7 @@ public:
     void Remove(const TevPopupType& type) override;
     /// Every registered pop-up of the type whose Source is `source` (a
     /// destroyed source counts as none).
-    void Remove(const TevPopupType& type, eng::Object* source) override;
+    void Remove(const TevPopupType& type, const eng::Ref<eng::Object>& source) override;
     void RemoveAll() override;
     void RevertParent() override;
 

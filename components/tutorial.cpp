@@ -14,6 +14,19 @@ namespace tev {
 
 using eng::Vector3;
 
+namespace {
+
+// Puts `t` under `point` at its local origin, unturned; a UI element is also
+// centred on the new parent's pivot.
+void PlaceAt(eng::Transform& t, eng::Transform* point) {
+    t.SetParent(point, false);
+    t.SetLocalPosition(Vector3::Zero());
+    t.SetLocalEulerAngles(Vector3::Zero());
+    if (auto* rect = t.GetComponent<eng::UiRect>()) rect->SetLocalPosition({0, 0});
+}
+
+}  // namespace
+
 // ---- items -----------------------------------------------------------------------
 
 void TevTutorialItemIdentifier::Bind(eng::TypeBinder<TevTutorialItemIdentifier>& b) {
@@ -116,8 +129,8 @@ void TevTutorialController::Open() {
     currentItemDefinition.reset();
     index = -1;
     initialInfoPanelParent.Reset(pnlInfo->parent());
-    okToken = btnOk->onClick.AddListener([this] { NextTutorialItem(); });
-    quitToken = btnQuit->onClick.AddListener([this] { Close(); });
+    btnOk->onClick.AddListener([this] { NextTutorialItem(); });
+    btnQuit->onClick.AddListener([this] { Close(); });
 }
 
 void TevTutorialController::Close() {
@@ -204,15 +217,6 @@ void TevTutorialController::NextTutorialItem() {
         SetInfoText(item->Text());
         return;
     }
-}
-
-// Puts `t` under `point` at its local origin, unturned; a UI element is also
-// centred on the new parent's pivot.
-static void PlaceAt(eng::Transform& t, eng::Transform* point) {
-    t.SetParent(point, false);
-    t.SetLocalPosition(Vector3::Zero());
-    t.SetLocalEulerAngles(Vector3::Zero());
-    if (auto* rect = t.GetComponent<eng::UiRect>()) rect->SetLocalPosition({0, 0});
 }
 
 void TevTutorialController::SetIndicatorPosition(eng::UiRect* point) {

@@ -177,9 +177,7 @@ private:
     eng::Ref<eng::Transform> initialInfoPanelParent;
     eng::Ref<TevTutorialItem> currentItem;
     std::optional<std::size_t> currentItemDefinition;
-    eng::EventToken completedToken = 0;
-    eng::EventToken okToken = 0;
-    eng::EventToken quitToken = 0;
+    eng::EventToken completedToken = 0;  // HandleOnCurrentItemCompleted on the current item
     bool reportedSettings = false;
 };
 

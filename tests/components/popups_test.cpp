@@ -103,6 +103,7 @@ TEST_F(PopupsTest, TypeFormsNeverRegisterAndMatchDerivedTypes) {
 TEST_F(PopupsTest, RemovalByPopupKeyAndSource) {
     eng::SceneObject* owner = eng::SceneObject::Find("Owner");
     eng::SceneObject* gone = eng::SceneObject::Create("Gone");
+    const eng::Ref<eng::Object> goneRef(gone);
     TestPopup* p1 = manager->GetOrAdd<TestPopup>("p1", owner);
     TestPopup* p2 = manager->GetOrAdd<TestPopup>("p2", gone);
     TestPopup* p3 = manager->GetOrAdd<TestPopup>("p3");
@@ -116,7 +117,7 @@ TEST_F(PopupsTest, RemovalByPopupKeyAndSource) {
     // A destroyed source counts as none: it takes the pop-ups without a live source.
     eng::Object::Destroy(gone);
     Frames(1);
-    manager->Remove<TestPopup>(gone);
+    manager->Remove<TestPopup>(goneRef);
     EXPECT_EQ(Keys(), (std::vector<std::string>{"p1", "p4"}));
 
     manager->Remove<RewardPopup>(owner);
