@@ -167,14 +167,20 @@ TEST_F(SceneLoadersTest, LoadersByIndexAndNameUseTheirModeButOneArgumentFormsRep
     EXPECT_EQ(eng::SceneManager::sceneCount(), 2);
     EXPECT_TRUE(eng::SceneManager::GetSceneByName("Level1").isLoaded());
 
-    byIndex.Load(3);  // replaces, although the mode is add
+    tev::ITevSceneLoaderByIndex& indexed = byIndex;
+    EXPECT_EQ(indexed.SceneBuildIndex(), 2);
+    indexed.Load(3);  // replaces, although the mode is add
     Step();
     EXPECT_EQ(eng::SceneManager::sceneCount(), 1);
     EXPECT_EQ(ActiveScene(), "Level2");
 
-    byName.SetMode(eng::LoadSceneMode::Additive);
-    byName.SetSceneName("Level3");
-    byName.Load();
+    // Through the loader interfaces, as scene code holding an ITevSceneLoader... would.
+    tev::ITevSceneLoaderByName& named = byName;
+    tev::ITevSceneLoader& any = byName;
+    any.SetMode(eng::LoadSceneMode::Additive);
+    named.SetSceneName("Level3");
+    EXPECT_EQ(named.Mode(), eng::LoadSceneMode::Additive);
+    any.Load();
     Step();
     EXPECT_EQ(eng::SceneManager::sceneCount(), 2);
     byName.Load("TutorialLevel0");  // replaces
