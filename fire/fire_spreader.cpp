@@ -9,6 +9,7 @@
 #include "fire/fire_spreader.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <exception>
@@ -37,6 +38,50 @@ void TevAutoResetEvent::Wait() {
 
 // ---- TevSpreadTick -----------------------------------------------------------
 
+namespace {
+constexpr std::uint32_t kAllAir = 0x7FFFFFFu & ~(1u << 13);  // 26 neighbours, the cell excluded
+
+// True when each of the nine values is 0 or within 12 binary orders of `a`
+// (a > 0): then the nonzero values among them and `a` lie within 24 orders of
+// each other and their sums are exact in double precision in any order.
+inline bool NearEachOther(float a, const float* v) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &a, sizeof bits);
+    const std::uint32_t e = bits >> 23;
+    if (e < 13 || e > 242) return false;
+    const std::uint32_t low = (e - 12) << 23, width = 24u << 23;
+    bool ok = true;
+    for (int i = 0; i < 9; ++i) {
+        std::uint32_t b;
+        std::memcpy(&b, &v[i], sizeof b);
+        ok &= (b == 0) | (b - low < width);
+    }
+    return ok;
+}
+
+// 1 / k for the smoke set sizes.
+constexpr std::array<double, 28> kInverse = [] {
+    std::array<double, 28> a{};
+    for (int k = 1; k < 28; ++k) a[k] = 1.0 / k;
+    return a;
+}();
+
+// (float)(sum / k), through a multiplication where that gives the same float:
+// sum * (1 / k) lies within three double ulps of sum / k, so both round to the
+// same float unless they straddle a point halfway between two floats.
+inline float MeanOf(double sum, int k) {
+    const double q = sum * kInverse[k];
+    std::uint64_t bits;
+    std::memcpy(&bits, &q, sizeof bits);
+    const std::uint64_t exponent = (bits >> 52) & 0x7FF;
+    const std::uint64_t dropped = bits & ((std::uint64_t{1} << 29) - 1);  // the bits a float has no room for
+    const std::uint64_t half = std::uint64_t{1} << 28;
+    const std::uint64_t fromHalf = dropped > half ? dropped - half : half - dropped;
+    if (exponent >= 1023 - 125 && exponent <= 1023 + 126 && fromHalf > 16) return static_cast<float>(q);
+    return static_cast<float>(sum / static_cast<double>(k));
+}
+}  // namespace
+
 TevSpreadTick::TevSpreadTick(const TevGridInfo& grid)
     : xLength_(grid.XLength()),
       yLength_(grid.YLength()),
@@ -54,6 +99,7 @@ TevSpreadTick::TevSpreadTick(const TevGridInfo& grid)
     const std::vector<std::uint8_t> inSet = grid.FlammableIndexesHashSet().Bitmap(n_);
     flammableMask_.assign(n_, 0);
     airMask_.assign(n_, 0);
+
     std::size_t c = 0;
     for (int z = 0; z < zl; ++z)
         for (int y = 0; y < yl; ++y)
@@ -74,6 +120,7 @@ TevSpreadTick::TevSpreadTick(const TevGridInfo& grid)
                 }
                 flammableMask_[c] = fm;
                 airMask_[c] = am;
+
             }
 }
 
@@ -87,26 +134,19 @@ bool TevSpreadTick::Run(TevGridCells& cells, std::mt19937& random, float hitDelt
 
 namespace {
 
-// True when adding `v` to sums of values that passed before keeps every
-// partial sum exact: tracked through the largest bits, the smallest nonzero
-// bits and the sign of everything seen.
+// Whether a sum of the values seen is the same in every order of adding in
+// double precision: true when every partial sum is exact, which holds when no
+// value is negative and the largest is at most 2^24 times the smallest
+// nonzero one (then 27 of them need at most 53 significant bits).
 struct ExactTracker {
-    std::uint32_t hi = 0, lo = 0xFFFFFFFFu, sign = 0;
+    float hi = 0.0f, lo = 0.0f, loNonZero = 3.0e38f;
     void Add(float v) {
-        std::uint32_t b;
-        std::memcpy(&b, &v, sizeof b);
-        sign |= b;
-        hi = std::max(hi, b);
-        lo = std::min(lo, b == 0 ? 0xFFFFFFFFu : b);
+        hi = std::max(hi, v);
+        lo = std::min(lo, v);
+        loNonZero = std::min(loNonZero, v > 0.0f ? v : 3.0e38f);
     }
-    bool Exact() const {
-        const int hiExp = static_cast<int>(hi >> 23);
-        const int loExp = lo == 0xFFFFFFFFu ? hiExp : std::max(1, static_cast<int>(lo >> 23));
-        return (sign & 0x80000000u) == 0 && hiExp < 255 && hiExp - loExp <= 24;
-    }
+    bool Exact() const { return lo >= 0.0f && hi <= 1.0e30f && hi <= loNonZero * 16777216.0f; }
 };
-
-constexpr std::uint32_t kAllAir = 0x7FFFFFFu & ~(1u << 13);  // 26 neighbours, the cell excluded
 
 }  // namespace
 
@@ -124,7 +164,6 @@ bool TevSpreadTick::CellPass(TevGridCells& cells, std::mt19937& random, float hi
     // The nine cells of a column of the 3 x 3 x 3 box, relative to its middle.
     const int column[9] = {-sy - sz, -sy, -sy + sz, -sz, 0, sz, sy - sz, sy, sy + sz};
     std::uniform_int_distribution<int> draw(0, 299);
-    int members[27];
     float values[27];
     bool burning = false;
 
@@ -138,8 +177,14 @@ bool TevSpreadTick::CellPass(TevGridCells& cells, std::mt19937& random, float hi
             // third column, whatever the order of adding. Its first column is
             // final then; the other two stay pending (they hold runAvg in
             // truth) until the run ends.
+            const bool interiorRow = y > 0 && y < yLength_ - 1 && z > 0 && z < zLength_ - 1;
             bool run = false;
             float runAvg = 0.0f;
+            // The previous cell of the row evened out the cells of prevSet (its
+            // own bits) to prevAvg, and nothing changed them since.
+            bool prev = false;
+            std::uint32_t prevSet = 0;
+            float prevAvg = 0.0f;
             int pendingFrom = 0;  // the first pending column's middle cell (two columns)
             auto flush = [&] {
                 if (!run) return;
@@ -148,21 +193,20 @@ bool TevSpreadTick::CellPass(TevGridCells& cells, std::mt19937& random, float hi
                 run = false;
             };
             for (int x = 0; x < xLength_; ++x, ++c) {
-                if (run && airMask[c] == kAllAir && !(hp[c] < 5.0f) && runAvg > 0.0f) {
-                    ExactTracker exact;
-                    exact.Add(runAvg);
-                    float fresh[9];
-                    for (int i = 0; i < 9; ++i) {
-                        fresh[i] = smoke[c + 1 + column[i]];
-                        exact.Add(fresh[i]);
-                    }
-                    if (exact.Exact()) {
-                        double sum = 18.0 * static_cast<double>(runAvg);
-                        for (float v : fresh) sum += v;
-                        const float avg = static_cast<float>(sum / 27.0);
+                if (run && interiorRow && airMask[c] == kAllAir && !(hp[c] < 5.0f) && runAvg > 0.0f) {
+                    float v[9];
+                    for (int i = 0; i < 9; ++i) v[i] = smoke[c + 1 + column[i]];
+                    if (NearEachOther(runAvg, v)) {
+                        const double fresh = ((static_cast<double>(v[0]) + v[1]) + (static_cast<double>(v[2]) + v[3])) +
+                                             ((static_cast<double>(v[4]) + v[5]) + (static_cast<double>(v[6]) + v[7])) +
+                                             static_cast<double>(v[8]);
+                        const float avg = MeanOf(18.0 * static_cast<double>(runAvg) + fresh, 27);
                         for (int o : column) smoke[c - 1 + o] = avg;
                         runAvg = avg;
                         pendingFrom = c;
+                        prev = true;
+                        prevSet = 0x7FFFFFFu;
+                        prevAvg = avg;
                         continue;
                     }
                 }
@@ -172,7 +216,10 @@ bool TevSpreadTick::CellPass(TevGridCells& cells, std::mt19937& random, float hi
                 const float s = smoke[c];
                 const bool hot = h < 5.0f;
                 const bool smoky = s > 0.0f;
-                if (!hot && !smoky) continue;  // nothing of this cell's turn changes anything
+                if (!hot && !smoky) {  // nothing of this cell's turn changes anything
+                    prev = false;
+                    continue;
+                }
                 if (hot) {
                     burning = true;
                     // Damage only changes the damaged cell's own smoke, so doing
@@ -188,37 +235,66 @@ bool TevSpreadTick::CellPass(TevGridCells& cells, std::mt19937& random, float hi
                         smoke[nb] += EmitAmount;
                     }
                 }
-                if (!smoky) continue;
-                int k = 0;
-                ExactTracker exact;
-                exact.Add(s);
-                for (std::uint32_t m = airMask[c]; m; m &= m - 1) {
-                    const int nb = c + off[std::countr_zero(m)];
-                    members[k] = nb;
-                    values[k] = smoke[nb];
-                    exact.Add(values[k]);
-                    ++k;
+                const std::uint32_t am = airMask[c];
+                if (!smoky || am == 0) {
+                    prev = false;
+                    continue;
                 }
-                if (k == 0) continue;
-                double sum = s;
-                if (exact.Exact()) {
-                    double a1 = 0.0, a2 = 0.0, a3 = 0.0;
-                    int i = 0;
-                    for (; i + 4 <= k; i += 4) {
-                        sum += values[i];
-                        a1 += values[i + 1];
-                        a2 += values[i + 2];
-                        a3 += values[i + 3];
+                float avg = 0.0f;
+                bool done = false;
+                if (prev && !hot) {
+                    // The cells the previous cell evened out hold prevAvg: only
+                    // the others are read.
+                    const std::uint32_t overlap = am & (prevSet >> 9);
+                    ExactTracker exact;
+                    exact.Add(s);
+                    if (overlap) exact.Add(prevAvg);
+                    int k = 0;
+                    for (std::uint32_t m = am & ~overlap; m; m &= m - 1) {
+                        values[k] = smoke[c + off[std::countr_zero(m)]];
+                        exact.Add(values[k]);
+                        ++k;
                     }
-                    for (; i < k; ++i) sum += values[i];
-                    sum = (sum + a1) + (a2 + a3);
-                } else {
-                    for (int i = 0; i < k; ++i) sum += values[i];
+                    if (exact.Exact()) {
+                        double sum = static_cast<double>(s) +
+                                     static_cast<double>(std::popcount(overlap)) * static_cast<double>(prevAvg);
+                        for (int i = 0; i < k; ++i) sum += values[i];
+                        avg = MeanOf(sum, std::popcount(am) + 1);
+                        done = true;
+                    }
                 }
-                const float avg = static_cast<float>(sum / static_cast<double>(k + 1));
+                if (!done) {
+                    int k = 0;
+                    ExactTracker exact;
+                    exact.Add(s);
+                    for (std::uint32_t m = am; m; m &= m - 1) {
+                        values[k] = smoke[c + off[std::countr_zero(m)]];
+                        exact.Add(values[k]);
+                        ++k;
+                    }
+                    double sum = s;
+                    if (exact.Exact()) {
+                        double a1 = 0.0, a2 = 0.0, a3 = 0.0;
+                        int i = 0;
+                        for (; i + 4 <= k; i += 4) {
+                            sum += values[i];
+                            a1 += values[i + 1];
+                            a2 += values[i + 2];
+                            a3 += values[i + 3];
+                        }
+                        for (; i < k; ++i) sum += values[i];
+                        sum = (sum + a1) + (a2 + a3);
+                    } else {
+                        for (int i = 0; i < k; ++i) sum += values[i];
+                    }
+                    avg = MeanOf(sum, k + 1);
+                }
                 smoke[c] = avg;
-                for (int i = 0; i < k; ++i) smoke[members[i]] = avg;
-                if (airMask[c] == kAllAir) {
+                for (std::uint32_t m = am; m; m &= m - 1) smoke[c + off[std::countr_zero(m)]] = avg;
+                prev = true;
+                prevSet = am | (1u << 13);
+                prevAvg = avg;
+                if (am == kAllAir) {
                     // Its whole box is runAvg now: the next cell may run on.
                     run = true;
                     runAvg = avg;
