@@ -41,22 +41,39 @@ void TevAutoResetEvent::Wait() {
 namespace {
 constexpr std::uint32_t kAllAir = 0x7FFFFFFu & ~(1u << 13);  // 26 neighbours, the cell excluded
 
-// True when each of the nine values is 0 or within 12 binary orders of `a`
-// (a > 0): then the nonzero values among them and `a` lie within 24 orders of
-// each other and their sums are exact in double precision in any order.
-inline bool NearEachOther(float a, const float* v) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &a, sizeof bits);
-    const std::uint32_t e = bits >> 23;
-    if (e < 13 || e > 242) return false;
-    const std::uint32_t low = (e - 12) << 23, width = 24u << 23;
-    bool ok = true;
-    for (int i = 0; i < 9; ++i) {
-        std::uint32_t b;
-        std::memcpy(&b, &v[i], sizeof b);
-        ok &= (b == 0) | (b - low < width);
+// Values that are 0 or within 12 binary orders of a reference value a > 0:
+// the nonzero ones lie within 24 orders of each other, so a sum of up to 27 of
+// them (with a) needs at most 53 significant bits, and every order of adding
+// in double precision gives the same, exact, result.
+struct Window {
+    std::uint32_t low = 0;
+    bool valid = false;
+    explicit Window(float a) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &a, sizeof bits);
+        const std::uint32_t e = bits >> 23;  // a > 0: no sign bit
+        valid = e >= 13 && e <= 242;
+        low = valid ? (e - 12) << 23 : 0;
     }
-    return ok;
+    bool In(float v) const {
+        std::uint32_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return (b == 0) | (b - low < (24u << 23));
+    }
+};
+
+// The sum of v[0..k) in double precision, in an order with short chains.
+inline double SumAnyOrder(const float* v, int k) {
+    double a0 = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0;
+    int i = 0;
+    for (; i + 4 <= k; i += 4) {
+        a0 += v[i];
+        a1 += v[i + 1];
+        a2 += v[i + 2];
+        a3 += v[i + 3];
+    }
+    for (; i < k; ++i) a0 += v[i];
+    return (a0 + a1) + (a2 + a3);
 }
 
 // 1 / k for the smoke set sizes.
@@ -132,23 +149,6 @@ bool TevSpreadTick::Run(TevGridCells& cells, std::mt19937& random, float hitDelt
 }
 
 
-namespace {
-
-// Whether a sum of the values seen is the same in every order of adding in
-// double precision: true when every partial sum is exact, which holds when no
-// value is negative and the largest is at most 2^24 times the smallest
-// nonzero one (then 27 of them need at most 53 significant bits).
-struct ExactTracker {
-    float hi = 0.0f, lo = 0.0f, loNonZero = 3.0e38f;
-    void Add(float v) {
-        hi = std::max(hi, v);
-        lo = std::min(lo, v);
-        loNonZero = std::min(loNonZero, v > 0.0f ? v : 3.0e38f);
-    }
-    bool Exact() const { return lo >= 0.0f && hi <= 1.0e30f && hi <= loNonZero * 16777216.0f; }
-};
-
-}  // namespace
 
 bool TevSpreadTick::CellPass(TevGridCells& cells, std::mt19937& random, float hitDelta) {
     if (cells.hitPoint.size() < n_ || cells.lifeTime.size() < n_ || cells.smoke.size() < n_ || flammable_.size() < n_)
@@ -196,7 +196,10 @@ bool TevSpreadTick::CellPass(TevGridCells& cells, std::mt19937& random, float hi
                 if (run && interiorRow && airMask[c] == kAllAir && !(hp[c] < 5.0f) && runAvg > 0.0f) {
                     float v[9];
                     for (int i = 0; i < 9; ++i) v[i] = smoke[c + 1 + column[i]];
-                    if (NearEachOther(runAvg, v)) {
+                    const Window near(runAvg);
+                    bool ok = near.valid;
+                    for (float value : v) ok &= near.In(value);
+                    if (ok) {
                         const double fresh = ((static_cast<double>(v[0]) + v[1]) + (static_cast<double>(v[2]) + v[3])) +
                                              ((static_cast<double>(v[4]) + v[5]) + (static_cast<double>(v[6]) + v[7])) +
                                              static_cast<double>(v[8]);
@@ -242,50 +245,40 @@ bool TevSpreadTick::CellPass(TevGridCells& cells, std::mt19937& random, float hi
                 }
                 float avg = 0.0f;
                 bool done = false;
+                const Window near(s);
                 if (prev && !hot) {
                     // The cells the previous cell evened out hold prevAvg: only
                     // the others are read.
                     const std::uint32_t overlap = am & (prevSet >> 9);
-                    ExactTracker exact;
-                    exact.Add(s);
-                    if (overlap) exact.Add(prevAvg);
+                    bool ok = near.valid && (overlap == 0 || near.In(prevAvg));
                     int k = 0;
                     for (std::uint32_t m = am & ~overlap; m; m &= m - 1) {
                         values[k] = smoke[c + off[std::countr_zero(m)]];
-                        exact.Add(values[k]);
+                        ok &= near.In(values[k]);
                         ++k;
                     }
-                    if (exact.Exact()) {
-                        double sum = static_cast<double>(s) +
-                                     static_cast<double>(std::popcount(overlap)) * static_cast<double>(prevAvg);
-                        for (int i = 0; i < k; ++i) sum += values[i];
+                    if (ok) {
+                        const double fresh = SumAnyOrder(values, k);
+                        const double sum = static_cast<double>(s) +
+                                           static_cast<double>(std::popcount(overlap)) * static_cast<double>(prevAvg) +
+                                           fresh;
                         avg = MeanOf(sum, std::popcount(am) + 1);
                         done = true;
                     }
                 }
                 if (!done) {
                     int k = 0;
-                    ExactTracker exact;
-                    exact.Add(s);
+                    bool ok = near.valid;
                     for (std::uint32_t m = am; m; m &= m - 1) {
                         values[k] = smoke[c + off[std::countr_zero(m)]];
-                        exact.Add(values[k]);
+                        ok &= near.In(values[k]);
                         ++k;
                     }
                     double sum = s;
-                    if (exact.Exact()) {
-                        double a1 = 0.0, a2 = 0.0, a3 = 0.0;
-                        int i = 0;
-                        for (; i + 4 <= k; i += 4) {
-                            sum += values[i];
-                            a1 += values[i + 1];
-                            a2 += values[i + 2];
-                            a3 += values[i + 3];
-                        }
-                        for (; i < k; ++i) sum += values[i];
-                        sum = (sum + a1) + (a2 + a3);
+                    if (ok) {
+                        sum += SumAnyOrder(values, k);
                     } else {
-                        for (int i = 0; i < k; ++i) sum += values[i];
+                        for (int i = 0; i < k; ++i) sum += values[i];  // left to right, as written
                     }
                     avg = MeanOf(sum, k + 1);
                 }
