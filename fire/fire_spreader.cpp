@@ -160,65 +160,102 @@ bool TevSpreadTick::CellPass(TevGridCells& cells, std::mt19937& random, float hi
     const std::uint32_t* const flammableMask = flammableMask_.data();
     const std::uint32_t* const airMask = airMask_.data();
     const int* const off = offsets_;
-    const int sy = xLength_, sz = xLength_ * yLength_;
-    // The nine cells of a column of the 3 x 3 x 3 box, relative to its middle.
-    const int column[9] = {-sy - sz, -sy, -sy + sz, -sz, 0, sz, sy - sz, sy, sy + sz};
     std::uniform_int_distribution<int> draw(0, 299);
     float values[27];
     bool burning = false;
 
+    const int sy = xLength_, sz = xLength_ * yLength_;
+    // The nine cells of a column of the 3 x 3 x 3 box, relative to its middle,
+    // in the box's order.
+    const int column[9] = {-sy - sz, -sy, -sy + sz, -sz, 0, sz, sy - sz, sy, sy + sz};
+    constexpr std::uint32_t kColumnBefore = 0x1FFu;  // the neighbours at dx = -1
+    constexpr std::uint32_t kSelf = 1u << 13;
+    constexpr std::uint32_t kCellBefore = 1u << 4;   // (-1, 0, 0)
+    constexpr std::uint32_t kCellAfter = 1u << 22;   // (+1, 0, 0)
+
     int c = 0;
     for (int z = 0; z < zLength_; ++z) {
         for (int y = 0; y < yLength_; ++y) {
-            // Runs of interior air cells along the row. After a cell whose whole
-            // box was evened out to `runAvg`, the next cell's box holds runAvg
-            // in its first two columns (its own included) and fresh values in
-            // the third; when the sum is exact its value is 18 runAvg plus the
-            // third column, whatever the order of adding. Its first column is
-            // final then; the other two stay pending (they hold runAvg in
-            // truth) until the run ends.
-            const bool interiorRow = y > 0 && y < yLength_ - 1 && z > 0 && z < zLength_ - 1;
-            bool run = false;
-            float runAvg = 0.0f;
-            // The previous cell of the row evened out the cells of prevSet (its
-            // own bits) to prevAvg, and nothing changed them since.
-            bool prev = false;
+            // Along a row, a cell whose smoke set was evened out to `prevAvg`
+            // hands that on: the next cell's box shares the set's cells in its
+            // first two columns, so it reads only the others. Its first column
+            // is final after it; the set's cells in its other two columns are
+            // only "pending" (they hold prevAvg, memory may not yet) until the
+            // chain of such cells ends.
+            bool prev = false;     // the cell before evened out prevSet (its own bits) to prevAvg
+            bool pending = false;  // prevSet's cells at dx 0 and +1 are not yet written
             std::uint32_t prevSet = 0;
             float prevAvg = 0.0f;
-            int pendingFrom = 0;  // the first pending column's middle cell (two columns)
             auto flush = [&] {
-                if (!run) return;
-                for (int col = pendingFrom; col <= pendingFrom + 1; ++col)
-                    for (int o : column) smoke[col + o] = runAvg;
-                run = false;
+                if (!pending) return;
+                for (std::uint32_t m = prevSet & ~kColumnBefore; m; m &= m - 1)
+                    smoke[c - 1 + off[std::countr_zero(m)]] = prevAvg;
+                pending = false;
             };
             for (int x = 0; x < xLength_; ++x, ++c) {
-                if (run && interiorRow && airMask[c] == kAllAir && !(hp[c] < 5.0f) && runAvg > 0.0f) {
+                const float h = hp[c];
+                const bool hot = h < 5.0f;
+                // The cell itself may be one of the pending cells.
+                const bool selfPending = pending && (prevSet & kCellAfter);
+                const float s = selfPending ? prevAvg : smoke[c];
+                const bool smoky = s > 0.0f;
+                const std::uint32_t am = airMask[c];
+                if (prev && !hot && smoky && am == kAllAir && prevSet == (kAllAir | kSelf)) {
+                    // Inside open air: the shared cells are the first two
+                    // columns, the new ones the third.
                     float v[9];
                     for (int i = 0; i < 9; ++i) v[i] = smoke[c + 1 + column[i]];
-                    const Window near(runAvg);
+                    const Window near(s);
                     bool ok = near.valid;
                     for (float value : v) ok &= near.In(value);
                     if (ok) {
                         const double fresh = ((static_cast<double>(v[0]) + v[1]) + (static_cast<double>(v[2]) + v[3])) +
                                              ((static_cast<double>(v[4]) + v[5]) + (static_cast<double>(v[6]) + v[7])) +
                                              static_cast<double>(v[8]);
-                        const float avg = MeanOf(18.0 * static_cast<double>(runAvg) + fresh, 27);
+                        const float avg = MeanOf(18.0 * static_cast<double>(prevAvg) + fresh, 27);
                         for (int o : column) smoke[c - 1 + o] = avg;
-                        runAvg = avg;
-                        pendingFrom = c;
-                        prev = true;
-                        prevSet = 0x7FFFFFFu;
+                        pending = true;
                         prevAvg = avg;
                         continue;
                     }
                 }
+                if (prev && !hot && smoky && am != 0) {
+                    const std::uint32_t overlap = am & (prevSet >> 9);
+                    const Window near(s);
+                    bool ok = near.valid && (overlap == 0 || near.In(prevAvg));
+                    int k = 0;
+                    for (std::uint32_t m = am & ~overlap; m; m &= m - 1) {
+                        values[k] = smoke[c + off[std::countr_zero(m)]];
+                        ok &= near.In(values[k]);
+                        ++k;
+                    }
+                    double sum;
+                    if (ok) {
+                        sum = static_cast<double>(s) +
+                              static_cast<double>(std::popcount(overlap)) * static_cast<double>(prevAvg) +
+                              SumAnyOrder(values, k);
+                    } else {
+                        // Left to right, as written: the shared cells hold prevAvg.
+                        sum = s;
+                        int f = 0;
+                        for (std::uint32_t m = am; m; m &= m - 1) {
+                            const std::uint32_t bit = m & (~m + 1);
+                            sum += (overlap & bit) ? prevAvg : values[f++];
+                        }
+                    }
+                    const float avg = MeanOf(sum, std::popcount(am) + 1);
+                    // The column before is final now: the set's cells there get
+                    // avg, and the cell before keeps prevAvg when it is not one
+                    // of them (a cell of the flammable set evens out its own).
+                    if (pending && !(am & kCellBefore)) smoke[c - 1] = prevAvg;
+                    for (std::uint32_t m = am & kColumnBefore; m; m &= m - 1) smoke[c + off[std::countr_zero(m)]] = avg;
+                    prev = true;
+                    pending = true;
+                    prevSet = am | kSelf;
+                    prevAvg = avg;
+                    continue;
+                }
                 flush();
-
-                const float h = hp[c];
-                const float s = smoke[c];
-                const bool hot = h < 5.0f;
-                const bool smoky = s > 0.0f;
                 if (!hot && !smoky) {  // nothing of this cell's turn changes anything
                     prev = false;
                     continue;
@@ -238,61 +275,31 @@ bool TevSpreadTick::CellPass(TevGridCells& cells, std::mt19937& random, float hi
                         smoke[nb] += EmitAmount;
                     }
                 }
-                const std::uint32_t am = airMask[c];
                 if (!smoky || am == 0) {
                     prev = false;
                     continue;
                 }
-                float avg = 0.0f;
-                bool done = false;
                 const Window near(s);
-                if (prev && !hot) {
-                    // The cells the previous cell evened out hold prevAvg: only
-                    // the others are read.
-                    const std::uint32_t overlap = am & (prevSet >> 9);
-                    bool ok = near.valid && (overlap == 0 || near.In(prevAvg));
-                    int k = 0;
-                    for (std::uint32_t m = am & ~overlap; m; m &= m - 1) {
-                        values[k] = smoke[c + off[std::countr_zero(m)]];
-                        ok &= near.In(values[k]);
-                        ++k;
-                    }
-                    if (ok) {
-                        const double fresh = SumAnyOrder(values, k);
-                        const double sum = static_cast<double>(s) +
-                                           static_cast<double>(std::popcount(overlap)) * static_cast<double>(prevAvg) +
-                                           fresh;
-                        avg = MeanOf(sum, std::popcount(am) + 1);
-                        done = true;
-                    }
+                int k = 0;
+                bool ok = near.valid;
+                for (std::uint32_t m = am; m; m &= m - 1) {
+                    values[k] = smoke[c + off[std::countr_zero(m)]];
+                    ok &= near.In(values[k]);
+                    ++k;
                 }
-                if (!done) {
-                    int k = 0;
-                    bool ok = near.valid;
-                    for (std::uint32_t m = am; m; m &= m - 1) {
-                        values[k] = smoke[c + off[std::countr_zero(m)]];
-                        ok &= near.In(values[k]);
-                        ++k;
-                    }
-                    double sum = s;
-                    if (ok) {
-                        sum += SumAnyOrder(values, k);
-                    } else {
-                        for (int i = 0; i < k; ++i) sum += values[i];  // left to right, as written
-                    }
-                    avg = MeanOf(sum, k + 1);
+                double sum = s;
+                if (ok) {
+                    sum += SumAnyOrder(values, k);
+                } else {
+                    for (int i = 0; i < k; ++i) sum += values[i];  // left to right, as written
                 }
+                const float avg = MeanOf(sum, k + 1);
                 smoke[c] = avg;
                 for (std::uint32_t m = am; m; m &= m - 1) smoke[c + off[std::countr_zero(m)]] = avg;
                 prev = true;
-                prevSet = am | (1u << 13);
+                pending = false;  // all written
+                prevSet = am | kSelf;
                 prevAvg = avg;
-                if (am == kAllAir) {
-                    // Its whole box is runAvg now: the next cell may run on.
-                    run = true;
-                    runAvg = avg;
-                    pendingFrom = c;  // columns c and c + 1 are written already; rewriting them is harmless
-                }
             }
             flush();
         }
