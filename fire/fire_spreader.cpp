@@ -9,6 +9,8 @@
 #include "fire/fire_spreader.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 #include <exception>
 #include <stdexcept>
@@ -36,16 +38,107 @@ void TevAutoResetEvent::Wait() {
 
 // ---- TevSpreadTick -----------------------------------------------------------
 
+namespace {
+constexpr std::uint32_t kAllAir = 0x7FFFFFFu & ~(1u << 13);  // 26 neighbours, the cell excluded
+
+// Values that are 0 or within 12 binary orders of a reference value a > 0:
+// the nonzero ones lie within 24 orders of each other, so a sum of up to 27 of
+// them (with a) needs at most 53 significant bits, and every order of adding
+// in double precision gives the same, exact, result.
+struct Window {
+    std::uint32_t low = 0;
+    bool valid = false;
+    explicit Window(float a) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &a, sizeof bits);
+        const std::uint32_t e = bits >> 23;  // a > 0: no sign bit
+        valid = e >= 13 && e <= 242;
+        low = valid ? (e - 12) << 23 : 0;
+    }
+    bool In(float v) const {
+        std::uint32_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return (b == 0) | (b - low < (24u << 23));
+    }
+};
+
+// The sum of v[0..k) in double precision, in an order with short chains.
+inline double SumAnyOrder(const float* v, int k) {
+    double a0 = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0;
+    int i = 0;
+    for (; i + 4 <= k; i += 4) {
+        a0 += v[i];
+        a1 += v[i + 1];
+        a2 += v[i + 2];
+        a3 += v[i + 3];
+    }
+    for (; i < k; ++i) a0 += v[i];
+    return (a0 + a1) + (a2 + a3);
+}
+
+// 1 / k for the smoke set sizes.
+constexpr std::array<double, 28> kInverse = [] {
+    std::array<double, 28> a{};
+    for (int k = 1; k < 28; ++k) a[k] = 1.0 / k;
+    return a;
+}();
+
+// (float)(sum / k), through a multiplication where that gives the same float:
+// sum * (1 / k) lies within three double ulps of sum / k, so both round to the
+// same float unless they straddle a point halfway between two floats.
+inline float MeanOf(double sum, int k) {
+    const double q = sum * kInverse[k];
+    std::uint64_t bits;
+    std::memcpy(&bits, &q, sizeof bits);
+    const std::uint64_t exponent = (bits >> 52) & 0x7FF;
+    const std::uint64_t dropped = bits & ((std::uint64_t{1} << 29) - 1);  // the bits a float has no room for
+    const std::uint64_t half = std::uint64_t{1} << 28;
+    const std::uint64_t fromHalf = dropped > half ? dropped - half : half - dropped;
+    if (exponent >= 1023 - 125 && exponent <= 1023 + 126 && fromHalf > 16) return static_cast<float>(q);
+    return static_cast<float>(sum / static_cast<double>(k));
+}
+}  // namespace
+
 TevSpreadTick::TevSpreadTick(const TevGridInfo& grid)
     : xLength_(grid.XLength()),
       yLength_(grid.YLength()),
       zLength_(grid.ZLength()),
       n_(grid.CellCount()),
       flammable_(grid.Flammable()),
-      inFlammableSet_(grid.FlammableIndexesHashSet().Bitmap(grid.CellCount())),
       processed_(grid.CellCount(), 0),
       borderIndexes_(grid.BorderIndexes()) {
     for (const auto& entry : grid.MeshToNodeMapping()) meshes_.emplace_back(entry.key, entry.cells);
+    const int xl = xLength_, yl = yLength_, zl = zLength_;
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dz = -1; dz <= 1; ++dz) offsets_[(dx + 1) * 9 + (dy + 1) * 3 + (dz + 1)] = dx + xl * (dy + dz * yl);
+    if (flammable_.size() < n_) return;  // CellPass reports it
+    const std::vector<std::uint8_t> inSet = grid.FlammableIndexesHashSet().Bitmap(n_);
+    flammableMask_.assign(n_, 0);
+    airMask_.assign(n_, 0);
+
+    std::size_t c = 0;
+    for (int z = 0; z < zl; ++z)
+        for (int y = 0; y < yl; ++y)
+            for (int x = 0; x < xl; ++x, ++c) {
+                std::uint32_t fm = 0, am = 0;
+                for (int dx = -1; dx <= 1; ++dx) {
+                    if (x + dx < 0 || x + dx >= xl) continue;
+                    for (int dy = -1; dy <= 1; ++dy) {
+                        if (y + dy < 0 || y + dy >= yl) continue;
+                        for (int dz = -1; dz <= 1; ++dz) {
+                            if (z + dz < 0 || z + dz >= zl) continue;
+                            const int o = (dx + 1) * 9 + (dy + 1) * 3 + (dz + 1);
+                            const std::size_t n = c + static_cast<std::size_t>(offsets_[o]);
+                            if (flammable_[n]) fm |= 1u << o;
+                            if (n != c && !inSet[n]) am |= 1u << o;
+                        }
+                    }
+                }
+                flammableMask_[c] = fm;
+                airMask_[c] = am;
+
+            }
 }
 
 bool TevSpreadTick::Run(TevGridCells& cells, std::mt19937& random, float hitDelta) {
@@ -55,63 +148,160 @@ bool TevSpreadTick::Run(TevGridCells& cells, std::mt19937& random, float hitDelt
     return burning;
 }
 
+
+
 bool TevSpreadTick::CellPass(TevGridCells& cells, std::mt19937& random, float hitDelta) {
     if (cells.hitPoint.size() < n_ || cells.lifeTime.size() < n_ || cells.smoke.size() < n_ || flammable_.size() < n_)
         throw std::out_of_range("a cell array is shorter than the grid's " + std::to_string(n_) + " cells");
     float* const hp = cells.hitPoint.data();
     float* const life = cells.lifeTime.data();
     float* const smoke = cells.smoke.data();
-    const std::uint8_t* const flammable = flammable_.data();
-    const std::uint8_t* const inSet = inFlammableSet_.data();
     std::uint8_t* const processed = processed_.data();
+    const std::uint32_t* const flammableMask = flammableMask_.data();
+    const std::uint32_t* const airMask = airMask_.data();
+    const int* const off = offsets_;
     std::uniform_int_distribution<int> draw(0, 299);
-    const int xl = xLength_, yl = yLength_, zl = zLength_;
-    const int sy = xl, sz = xl * yl;
-    int members[27];
     float values[27];
     bool burning = false;
 
+    const int sy = xLength_, sz = xLength_ * yLength_;
+    // The nine cells of a column of the 3 x 3 x 3 box, relative to its middle,
+    // in the box's order.
+    const int column[9] = {-sy - sz, -sy, -sy + sz, -sz, 0, sz, sy - sz, sy, sy + sz};
+    constexpr std::uint32_t kColumnBefore = 0x1FFu;  // the neighbours at dx = -1
+    constexpr std::uint32_t kSelf = 1u << 13;
+    constexpr std::uint32_t kCellBefore = 1u << 4;   // (-1, 0, 0)
+    constexpr std::uint32_t kCellAfter = 1u << 22;   // (+1, 0, 0)
+
     int c = 0;
-    for (int z = 0; z < zl; ++z) {
-        const int z0 = z > 0 ? -1 : 0, z1 = z < zl - 1 ? 1 : 0;
-        for (int y = 0; y < yl; ++y) {
-            const int y0 = y > 0 ? -1 : 0, y1 = y < yl - 1 ? 1 : 0;
-            for (int x = 0; x < xl; ++x, ++c) {
+    for (int z = 0; z < zLength_; ++z) {
+        for (int y = 0; y < yLength_; ++y) {
+            // Along a row, a cell whose smoke set was evened out to `prevAvg`
+            // hands that on: the next cell's box shares the set's cells in its
+            // first two columns, so it reads only the others. Its first column
+            // is final after it; the set's cells in its other two columns are
+            // only "pending" (they hold prevAvg, memory may not yet) until the
+            // chain of such cells ends.
+            bool prev = false;     // the cell before evened out prevSet (its own bits) to prevAvg
+            bool pending = false;  // prevSet's cells at dx 0 and +1 are not yet written
+            std::uint32_t prevSet = 0;
+            float prevAvg = 0.0f;
+            auto flush = [&] {
+                if (!pending) return;
+                for (std::uint32_t m = prevSet & ~kColumnBefore; m; m &= m - 1)
+                    smoke[c - 1 + off[std::countr_zero(m)]] = prevAvg;
+                pending = false;
+            };
+            for (int x = 0; x < xLength_; ++x, ++c) {
                 const float h = hp[c];
-                const float s = smoke[c];
                 const bool hot = h < 5.0f;
+                // The cell itself may be one of the pending cells.
+                const bool selfPending = pending && (prevSet & kCellAfter);
+                const float s = selfPending ? prevAvg : smoke[c];
                 const bool smoky = s > 0.0f;
-                if (!hot && !smoky) continue;  // nothing of this cell's turn changes anything
-                burning = burning || hot;
-                const int x0 = x > 0 ? -1 : 0, x1 = x < xl - 1 ? 1 : 0;
-                int k = 0;
-                for (int dx = x0; dx <= x1; ++dx) {
-                    for (int dy = y0; dy <= y1; ++dy) {
-                        for (int dz = z0; dz <= z1; ++dz) {
-                            const int n = c + dx + sy * dy + sz * dz;
-                            if (hot && flammable[n] && !processed[n]) {
-                                const float damage = (hitDelta * static_cast<float>(draw(random))) / 100.0f;
-                                if (hp[n] > -30.0f) hp[n] -= damage;
-                                if (life[n] > 0.0f) life[n] = std::clamp(life[n] - damage, 0.0f, 100.0f);
-                                processed[n] = 1;
-                                smoke[n] += EmitAmount;
-                            }
-                            if (smoky && n != c && !inSet[n]) {
-                                members[k] = n;
-                                values[k] = smoke[n];
-                                ++k;
-                            }
-                        }
+                const std::uint32_t am = airMask[c];
+                if (prev && !hot && smoky && am == kAllAir && prevSet == (kAllAir | kSelf)) {
+                    // Inside open air: the shared cells are the first two
+                    // columns, the new ones the third.
+                    float v[9];
+                    for (int i = 0; i < 9; ++i) v[i] = smoke[c + 1 + column[i]];
+                    const Window near(s);
+                    bool ok = near.valid;
+                    for (float value : v) ok &= near.In(value);
+                    if (ok) {
+                        const double fresh = ((static_cast<double>(v[0]) + v[1]) + (static_cast<double>(v[2]) + v[3])) +
+                                             ((static_cast<double>(v[4]) + v[5]) + (static_cast<double>(v[6]) + v[7])) +
+                                             static_cast<double>(v[8]);
+                        const float avg = MeanOf(18.0 * static_cast<double>(prevAvg) + fresh, 27);
+                        for (int o : column) smoke[c - 1 + o] = avg;
+                        pending = true;
+                        prevAvg = avg;
+                        continue;
                     }
                 }
-                if (k > 0) {
-                    double sum = s;
-                    for (int i = 0; i < k; ++i) sum += values[i];
-                    const float avg = static_cast<float>(sum / static_cast<double>(k + 1));
-                    smoke[c] = avg;
-                    for (int i = 0; i < k; ++i) smoke[members[i]] = avg;
+                if (prev && !hot && smoky && am != 0) {
+                    const std::uint32_t overlap = am & (prevSet >> 9);
+                    const Window near(s);
+                    bool ok = near.valid && (overlap == 0 || near.In(prevAvg));
+                    int k = 0;
+                    for (std::uint32_t m = am & ~overlap; m; m &= m - 1) {
+                        values[k] = smoke[c + off[std::countr_zero(m)]];
+                        ok &= near.In(values[k]);
+                        ++k;
+                    }
+                    double sum;
+                    if (ok) {
+                        sum = static_cast<double>(s) +
+                              static_cast<double>(std::popcount(overlap)) * static_cast<double>(prevAvg) +
+                              SumAnyOrder(values, k);
+                    } else {
+                        // Left to right, as written: the shared cells hold prevAvg.
+                        sum = s;
+                        int f = 0;
+                        for (std::uint32_t m = am; m; m &= m - 1) {
+                            const std::uint32_t bit = m & (~m + 1);
+                            sum += (overlap & bit) ? prevAvg : values[f++];
+                        }
+                    }
+                    const float avg = MeanOf(sum, std::popcount(am) + 1);
+                    // The column before is final now: the set's cells there get
+                    // avg, and the cell before keeps prevAvg when it is not one
+                    // of them (a cell of the flammable set evens out its own).
+                    if (pending && !(am & kCellBefore)) smoke[c - 1] = prevAvg;
+                    for (std::uint32_t m = am & kColumnBefore; m; m &= m - 1) smoke[c + off[std::countr_zero(m)]] = avg;
+                    prev = true;
+                    pending = true;
+                    prevSet = am | kSelf;
+                    prevAvg = avg;
+                    continue;
                 }
+                flush();
+                if (!hot && !smoky) {  // nothing of this cell's turn changes anything
+                    prev = false;
+                    continue;
+                }
+                if (hot) {
+                    burning = true;
+                    // Damage only changes the damaged cell's own smoke, so doing
+                    // all of it before reading the smoke set reads the same
+                    // values as doing it neighbour by neighbour.
+                    for (std::uint32_t m = flammableMask[c]; m; m &= m - 1) {
+                        const int nb = c + off[std::countr_zero(m)];
+                        if (processed[nb]) continue;
+                        const float damage = (hitDelta * static_cast<float>(draw(random))) / 100.0f;
+                        if (hp[nb] > -30.0f) hp[nb] -= damage;
+                        if (life[nb] > 0.0f) life[nb] = std::clamp(life[nb] - damage, 0.0f, 100.0f);
+                        processed[nb] = 1;
+                        smoke[nb] += EmitAmount;
+                    }
+                }
+                if (!smoky || am == 0) {
+                    prev = false;
+                    continue;
+                }
+                const Window near(s);
+                int k = 0;
+                bool ok = near.valid;
+                for (std::uint32_t m = am; m; m &= m - 1) {
+                    values[k] = smoke[c + off[std::countr_zero(m)]];
+                    ok &= near.In(values[k]);
+                    ++k;
+                }
+                double sum = s;
+                if (ok) {
+                    sum += SumAnyOrder(values, k);
+                } else {
+                    for (int i = 0; i < k; ++i) sum += values[i];  // left to right, as written
+                }
+                const float avg = MeanOf(sum, k + 1);
+                smoke[c] = avg;
+                for (std::uint32_t m = am; m; m &= m - 1) smoke[c + off[std::countr_zero(m)]] = avg;
+                prev = true;
+                pending = false;  // all written
+                prevSet = am | kSelf;
+                prevAvg = avg;
             }
+            flush();
         }
     }
     std::memset(processed, 0, n_);
