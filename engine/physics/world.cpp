@@ -21,6 +21,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/media/mesh.h"
 #include "engine/physics/internal.h"
+#include "engine/physics/zone_overlap.h"
 
 namespace eng {
 
@@ -151,6 +152,13 @@ struct RawPoint {
     float impulse = 0;
 };
 
+// A zone point found by the exact overlap test, with the two Bullet objects
+// of its pair (it goes when either leaves the world, as a manifold would).
+struct ZonePoint {
+    RawPoint point;
+    const btCollisionObject* objects[2] = {nullptr, nullptr};
+};
+
 struct PairState {
     PairKey key;
     Ref<Collider> a, b;
@@ -181,9 +189,17 @@ struct PhysicsWorld::Impl {
         }
     };
 
+    // Zone pairs are tested by the near callback without manifolds.
+    struct Dispatcher : btCollisionDispatcher {
+        explicit Dispatcher(btCollisionConfiguration* configuration) : btCollisionDispatcher(configuration) {}
+        Impl* impl = nullptr;
+    };
+
     explicit Impl(PhysicsWorld& owner) : self(owner) {
         static CombineSetup combine;
         filter.impl = this;
+        dispatcher.impl = this;
+        dispatcher.setNearCallback(&Impl::NearCallback);
         world.getPairCache()->setOverlapFilterCallback(&filter);
         world.setForceUpdateAllAabbs(false);
         world.setGravity(ToBt(self.gravity_));
@@ -204,7 +220,7 @@ struct PhysicsWorld::Impl {
     PhysicsWorld& self;
     Engine* engine = nullptr;
     btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher{&configuration};
+    Dispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
@@ -225,6 +241,8 @@ struct PhysicsWorld::Impl {
     std::vector<PairState> current, previous, before;
     std::vector<std::size_t> ended, begun;
     bool gathered = false;
+    // Zone points of the last collision pass, and those of the pass under way.
+    std::vector<ZonePoint> zonePoints, nextZonePoints;
 
     // Query scratch space (kept between calls).
     btNodeStack nodeStack;
@@ -366,20 +384,34 @@ struct PhysicsWorld::Impl {
     void AddObject(btCollisionObject* o) {
         world.addCollisionObject(o, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     }
+    // Takes an object out of the Bullet world; its zone points go with its
+    // pairs, as its manifolds do.
+    void RemoveObject(btCollisionObject* o) {
+        world.removeCollisionObject(o);
+        ForgetZonesOf(o);
+    }
+    void ForgetZonesOf(const btCollisionObject* o) {
+        zonePoints.erase(std::remove_if(zonePoints.begin(), zonePoints.end(),
+                                        [&](const ZonePoint& z) { return z.objects[0] == o || z.objects[1] == o; }),
+                         zonePoints.end());
+    }
     void AddBodyToWorld(BodyProxy& bp) {
         world.addRigidBody(bp.rb.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
         bp.inWorld = true;
         if (bp.kinematic == 1) bp.rb->forceActivationState(DISABLE_DEACTIVATION);
     }
     void RemoveBodyFromWorld(BodyProxy& bp) {
-        if (bp.inWorld) world.removeRigidBody(bp.rb.get());
+        if (bp.inWorld) {
+            world.removeRigidBody(bp.rb.get());
+            ForgetZonesOf(bp.rb.get());
+        }
         bp.inWorld = false;
     }
 
     // Takes a collider out of Bullet (its shape stays).
     void Detach(ColliderProxy& cp, bool rebuildNow) {
         if (cp.object) {
-            world.removeCollisionObject(cp.object.get());
+            RemoveObject(cp.object.get());
             cp.object.reset();
         }
         if (cp.owner && !cp.trigger) {
@@ -605,7 +637,7 @@ struct PhysicsWorld::Impl {
             matrixDirty = false;
             for (auto& cp : colliders) {
                 if (cp->object) {
-                    world.removeCollisionObject(cp->object.get());
+                    RemoveObject(cp->object.get());
                     AddObject(cp->object.get());
                     cp->object->forceActivationState(cp->owner ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
                 }
@@ -640,7 +672,7 @@ struct PhysicsWorld::Impl {
                 cp.layer = layer;
                 if (cp.object) {
                     cp.record.layerBits = LayerBit(layer);
-                    world.removeCollisionObject(cp.object.get());
+                    RemoveObject(cp.object.get());
                     AddObject(cp.object.get());
                     cp.object->forceActivationState(cp.owner ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
                 } else if (cp.owner) {
@@ -711,7 +743,11 @@ struct PhysicsWorld::Impl {
     void Step(float dt) {
         Sync();
         for (auto& bp : bodies) bp->preStepVelocity = FromBt(bp->rb->getLinearVelocity());
-        if (dt > 0.0f) world.stepSimulation(dt, 0, dt);
+        if (dt > 0.0f) {
+            nextZonePoints.clear();
+            world.stepSimulation(dt, 0, dt);
+            zonePoints.swap(nextZonePoints);
+        }
         for (auto& bp : bodies) {
             BodyProxy& b = *bp;
             const btTransform& wt = b.rb->getWorldTransform();
@@ -776,6 +812,7 @@ struct PhysicsWorld::Impl {
                 points.push_back(rp);
             }
         }
+        for (const ZonePoint& z : zonePoints) points.push_back(z.point);
         std::stable_sort(points.begin(), points.end(), [](const RawPoint& x, const RawPoint& y) { return x.key < y.key; });
         current.clear();
         for (int i = 0; i < static_cast<int>(points.size()); ++i) {
@@ -795,6 +832,79 @@ struct PhysicsWorld::Impl {
             s.impulseOnA += rp.normalBA * rp.impulse;
         }
         gathered = true;
+    }
+
+    // ---- zones --------------------------------------------------------------
+
+    // Every pair of the collision pass comes here. A pair with a trigger whose
+    // shapes the exact test handles is decided here, without a manifold;
+    // anything else goes through Bullet's own narrow phase.
+    static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+        Impl& im = *static_cast<Dispatcher&>(d).impl;
+        if (!im.TestZonePair(pair)) btCollisionDispatcher::defaultNearCallback(pair, d, info);
+    }
+
+    static bool ZoneTestable(const ObjectRecord& rec) {
+        if (rec.kind == ObjectRecord::Kind::Collider) return physics_detail::ZoneTestable(rec.collider->shape.get());
+        for (const ColliderProxy* cp : rec.body->children) {
+            if (!physics_detail::ZoneTestable(cp->shape.get())) return false;
+        }
+        return true;
+    }
+
+    // The world pose of a collider's shape in a collision object.
+    static btTransform ShapePose(const ColliderProxy& cp, const btCollisionObject& object) {
+        if (cp.object) return object.getWorldTransform();
+        return object.getWorldTransform() * cp.owner->compound->getChildTransform(cp.childIndex);
+    }
+
+    // False when the pair is not a zone pair for the exact test.
+    bool TestZonePair(btBroadphasePair& pair) {
+        auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        const ObjectRecord* r0 = RecordOf(o0);
+        const ObjectRecord* r1 = RecordOf(o1);
+        if (!r0 || !r1) return false;
+        const auto isTrigger = [](const ObjectRecord& r) {
+            return r.kind == ObjectRecord::Kind::Collider && r.collider->trigger;
+        };
+        if (!isTrigger(*r0) && !isTrigger(*r1)) return false;
+        if (!ZoneTestable(*r0) || !ZoneTestable(*r1)) return false;
+        // A manifold from a time the pair went the other way is dropped.
+        if (pair.m_algorithm) {
+            pair.m_algorithm->~btCollisionAlgorithm();
+            dispatcher.freeCollisionAlgorithm(pair.m_algorithm);
+            pair.m_algorithm = nullptr;
+        }
+        if (!dispatcher.needsCollision(o0, o1)) {
+            // Neither side is awake: what was found last time stands, as a
+            // manifold left alone would.
+            for (const ZonePoint& z : zonePoints) {
+                if ((z.objects[0] == o0 && z.objects[1] == o1) || (z.objects[0] == o1 && z.objects[1] == o0))
+                    nextZonePoints.push_back(z);
+            }
+            return true;
+        }
+        const auto test = [&](ColliderProxy* c0, ColliderProxy* c1) {
+            if (!c0 || !c1 || c0 == c1) return;
+            if (!LayersInteract(LayerBit(c0->layer), LayerBit(c1->layer))) return;
+            if (!ShapesOverlap(c0->shape.get(), ShapePose(*c0, *o0), c1->shape.get(), ShapePose(*c1, *o1))) return;
+            ZonePoint z;
+            const bool swap = c0->order > c1->order;
+            z.point.a = swap ? c1 : c0;
+            z.point.b = swap ? c0 : c1;
+            z.point.key = PairKey{z.point.a->order, z.point.b->order, true};
+            z.objects[0] = o0;
+            z.objects[1] = o1;
+            nextZonePoints.push_back(z);
+        };
+        const auto each = [](const ObjectRecord& r, const auto& f) {
+            if (r.kind == ObjectRecord::Kind::Collider) f(r.collider);
+            else
+                for (ColliderProxy* cp : r.body->children) f(cp);
+        };
+        each(*r0, [&](ColliderProxy* c0) { each(*r1, [&](ColliderProxy* c1) { test(c0, c1); }); });
+        return true;
     }
 
     // ---- reports ----------------------------------------------------------
@@ -1249,7 +1359,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& body) {
     for (auto& cp : im.colliders) {
         if (cp->owner != bp) continue;
         if (cp->object) {
-            im.world.removeCollisionObject(cp->object.get());
+            im.RemoveObject(cp->object.get());
             cp->object.reset();
         }
         cp->owner = nullptr;
