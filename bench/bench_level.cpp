@@ -155,6 +155,7 @@ void LevelScale(benchmark::State& state) {
         }
         sim::Session& session = *level->session;
         MultiplyHumans(factor);
+        session.watch().RefindRefs();  // the autopilot hunts the copies too
         session.Step();  // the copies get their first frame before the start
         humans = static_cast<int>(eng::Object::FindObjectsOfType<game::Human_AI>().size());
         sim::LevelWatch& watch = session.watch();

@@ -339,6 +339,7 @@ void Engine::DiscardUnstarted(SceneObject& root) {
     for (SceneObject* o : tree) {
         for (const auto& c : o->components()) c->Kill();
         o->Kill();
+        killed_ = true;
     }
     FreeDead();
 }
@@ -435,6 +436,7 @@ void Engine::ProcessDestroys() {
             } else {
                 object->Kill();
             }
+            killed_ = true;
         }
     }
 }
@@ -465,11 +467,15 @@ void Engine::TearDownTree(SceneObject& root, bool unroot) {
     for (SceneObject* o : tree) {
         for (const auto& c : o->components()) c->Kill();
         o->Kill();
+        killed_ = true;
     }
 }
 
 void Engine::FreeDead() {
-    // Everything freed here was killed before, which changed the structure.
+    // Everything freed here was killed before, which changed the structure;
+    // with nothing killed since the last time there is nothing to free.
+    if (!killed_) return;
+    killed_ = false;
     // Nothing may point at a component once its memory goes.
     auto dead = [](const Component* c) { return !c->alive(); };
     readyQueue_.erase(std::remove_if(readyQueue_.begin(), readyQueue_.end(), dead), readyQueue_.end());

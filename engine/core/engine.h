@@ -295,6 +295,7 @@ private:
     std::vector<Component*> readyQueue_;
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     int batchDepth_ = 0;
+    bool killed_ = false;  // an object or component was killed since the last FreeDead
     std::vector<Component*> batchAdded_;
     float fixedAccumulator_ = 0.0f;
     double realStart_ = 0.0;

@@ -9,11 +9,21 @@
 namespace eng {
 
 Matrix4x4 Transform::localToWorldMatrix() const {
+    const std::uint64_t stamp = chainStamp();
+    if (localToWorld_.stamp == stamp) return localToWorld_.value;
     const Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
-    return parent_ ? parent_->localToWorldMatrix() * local : local;
+    localToWorld_.value = parent_ ? parent_->localToWorldMatrix() * local : local;
+    localToWorld_.stamp = stamp;
+    return localToWorld_.value;
 }
 
-Matrix4x4 Transform::worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
+Matrix4x4 Transform::worldToLocalMatrix() const {
+    const std::uint64_t stamp = chainStamp();
+    if (worldToLocal_.stamp == stamp) return worldToLocal_.value;
+    worldToLocal_.value = localToWorldMatrix().inverse();
+    worldToLocal_.stamp = stamp;
+    return worldToLocal_.value;
+}
 
 Vector3 Transform::position() const {
     return parent_ ? parent_->localToWorldMatrix().MultiplyPoint3x4(localPosition_) : localPosition_;
@@ -25,7 +35,12 @@ void Transform::SetPosition(const Vector3& p) {
 }
 
 Quaternion Transform::rotation() const {
-    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+    if (!parent_) return localRotation_;
+    const std::uint64_t stamp = chainStamp();
+    if (rotation_.stamp == stamp) return rotation_.value;
+    rotation_.value = parent_->rotation() * localRotation_;
+    rotation_.stamp = stamp;
+    return rotation_.value;
 }
 
 void Transform::SetRotation(const Quaternion& q) {
@@ -34,8 +49,12 @@ void Transform::SetRotation(const Quaternion& q) {
 }
 
 Vector3 Transform::lossyScale() const {
+    const std::uint64_t stamp = chainStamp();
+    if (lossyScale_.stamp == stamp) return lossyScale_.value;
     const Vector3 p = parent_ ? parent_->lossyScale() : Vector3::One();
-    return Vector3(p.x * localScale_.x, p.y * localScale_.y, p.z * localScale_.z);
+    lossyScale_.value = Vector3(p.x * localScale_.x, p.y * localScale_.y, p.z * localScale_.z);
+    lossyScale_.stamp = stamp;
+    return lossyScale_.value;
 }
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {

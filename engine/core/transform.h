@@ -109,8 +109,19 @@ public:
     void MarkChanged() { stamp_ = ++s_changeStamp; }
 
 private:
+    // World values kept from their last computation, valid while the chain
+    // stamp is the one they were computed at (the same values, computed once).
+    template <class T>
+    struct Kept {
+        T value;
+        std::uint64_t stamp = 0;  // 0: none kept
+    };
+
     static inline std::uint64_t s_changeStamp = 1;
-    std::uint64_t stamp_ = 0;
+    std::uint64_t stamp_ = 1;
+    mutable Kept<Matrix4x4> localToWorld_, worldToLocal_;
+    mutable Kept<Quaternion> rotation_;
+    mutable Kept<Vector3> lossyScale_;
     Vector3 localPosition_ = Vector3::Zero();
     Quaternion localRotation_ = Quaternion::Identity();
     Vector3 localScale_ = Vector3::One();

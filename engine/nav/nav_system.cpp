@@ -12,6 +12,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
+#include <string>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
@@ -33,6 +36,7 @@ constexpr float kArriveEpsilon = 0.01f;      // arrival with a stopping distance
 constexpr float kOnTargetTolerance = 0.01f;  // a path end this close to the target is complete
 constexpr float kExternalMoveEpsilon = 1e-3f;
 constexpr float kTeleportDistance = 1.0f;    // a longer outside move re-places the agent
+constexpr std::size_t kCachedMeshes = 16;    // built meshes kept for the run, the oldest dropped first
 
 struct BuildSettings {
     float agentRadius = 0.5f;
@@ -151,8 +155,18 @@ struct RcPtr {
 
 // ---------------------------------------------------------------------------
 
+// A mesh built before, found again by what it was built from: the sources'
+// triangles (exact bits) and the settings. A scene loaded again (a restart)
+// gets its mesh from here instead of building it again.
+struct CachedMesh {
+    std::string key;
+    std::vector<unsigned char> data;  // the tile, as made by dtCreateNavMeshData
+    std::vector<std::string> warnings;  // logged by the build, logged again on reuse
+};
+
 struct NavSystem::Impl {
     dtNavMesh* mesh = nullptr;
+    std::deque<CachedMesh> cache;
     dtNavMeshQuery* query = nullptr;
     dtCrowd* crowd = nullptr;
     int crowdCapacity = kInitialCrowdCapacity;
@@ -206,14 +220,80 @@ struct NavSystem::Impl {
         return len;
     }
 
-    std::string Build(const BuildSettings& s, const SourceGeometry& g);
+    // `cached` tells whether the mesh came from the cache.
+    std::string Build(const BuildSettings& s, const SourceGeometry& g, bool& cached);
+    std::string BuildNew(const BuildSettings& s, const SourceGeometry& g, CachedMesh& made);
+    // Loads a tile (a copy of `data`) as the mesh.
+    std::string Load(const std::vector<unsigned char>& data);
     bool MakeCrowd(float maxRadius);
 };
 
-std::string NavSystem::Impl::Build(const BuildSettings& s, const SourceGeometry& g) {
+namespace {
+
+template <class T>
+void AppendBytes(std::string& key, const T* values, std::size_t count) {
+    key.append(reinterpret_cast<const char*>(values), count * sizeof(T));
+}
+
+std::string CacheKey(const BuildSettings& s, const SourceGeometry& g) {
+    std::string key;
+    const float settings[] = {s.agentRadius, s.agentHeight, s.agentMaxClimb, s.agentMaxSlope, s.cellSize, s.cellHeight};
+    AppendBytes(key, settings, std::size(settings));
+    const std::size_t counts[] = {g.vertices.size(), g.indices.size()};
+    AppendBytes(key, counts, std::size(counts));
+    for (const Vector3& v : g.vertices) {
+        const float xyz[] = {v.x, v.y, v.z};
+        AppendBytes(key, xyz, 3);
+    }
+    AppendBytes(key, g.indices.data(), g.indices.size());
+    AppendBytes(key, g.obstacle.data(), g.obstacle.size());
+    return key;
+}
+
+}  // namespace
+
+std::string NavSystem::Impl::Build(const BuildSettings& s, const SourceGeometry& g, bool& cached) {
+    cached = false;
     Clear();
     settings = s;
     if (g.walkableTriangles == 0) return "no walkable collider among its NavMeshSource objects";
+    std::string key = CacheKey(s, g);
+    for (const CachedMesh& entry : cache) {
+        if (entry.key != key) continue;
+        for (const std::string& w : entry.warnings) Log::Warning(w);
+        cached = true;
+        return Load(entry.data);
+    }
+    CachedMesh made;
+    const std::string problem = BuildNew(s, g, made);
+    if (problem.empty()) {
+        made.key = std::move(key);
+        cache.push_back(std::move(made));
+        if (cache.size() > kCachedMeshes) cache.pop_front();
+    }
+    return problem;
+}
+
+std::string NavSystem::Impl::Load(const std::vector<unsigned char>& tile) {
+    const int size = static_cast<int>(tile.size());
+    auto* data = static_cast<unsigned char*>(dtAlloc(tile.size(), DT_ALLOC_PERM));
+    if (!data) return "the mesh could not be loaded";
+    std::memcpy(data, tile.data(), tile.size());
+    mesh = dtAllocNavMesh();
+    if (!mesh || dtStatusFailed(mesh->init(data, size, DT_TILE_FREE_DATA))) {
+        if (mesh) dtFreeNavMesh(mesh);
+        else dtFree(data);
+        mesh = nullptr;
+        return "the mesh could not be loaded";
+    }
+    if (dtStatusFailed(query->init(mesh, 2048))) {
+        Clear();
+        return "the query could not be set up";
+    }
+    return {};
+}
+
+std::string NavSystem::Impl::BuildNew(const BuildSettings& s, const SourceGeometry& g, CachedMesh& made) {
 
     const int nv = static_cast<int>(g.vertices.size());
     const int nt = static_cast<int>(g.indices.size() / 3);
@@ -232,8 +312,10 @@ std::string NavSystem::Impl::Build(const BuildSettings& s, const SourceGeometry&
     const float extent = std::max(cfg.bmax[0] - cfg.bmin[0], cfg.bmax[2] - cfg.bmin[2]);
     if (extent / cfg.cs > kMaxGridCells) {
         const float cs = extent / kMaxGridCells;
-        Log::Warning("Navigation: the walkable area is " + std::to_string(extent) + " m across; cell size raised from " +
-                     std::to_string(cfg.cs) + " to " + std::to_string(cs) + " to fit one tile");
+        made.warnings.push_back("Navigation: the walkable area is " + std::to_string(extent) +
+                                " m across; cell size raised from " + std::to_string(cfg.cs) + " to " +
+                                std::to_string(cs) + " to fit one tile");
+        Log::Warning(made.warnings.back());
         cfg.cs = cs;
     }
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
@@ -320,18 +402,9 @@ std::string NavSystem::Impl::Build(const BuildSettings& s, const SourceGeometry&
     unsigned char* data = nullptr;
     int size = 0;
     if (!dtCreateNavMeshData(&params, &data, &size)) return "the mesh is too large for one tile";
-    mesh = dtAllocNavMesh();
-    if (!mesh || dtStatusFailed(mesh->init(data, size, DT_TILE_FREE_DATA))) {
-        if (mesh) dtFreeNavMesh(mesh);
-        else dtFree(data);
-        mesh = nullptr;
-        return "the mesh could not be loaded";
-    }
-    if (dtStatusFailed(query->init(mesh, 2048))) {
-        Clear();
-        return "the query could not be set up";
-    }
-    return {};
+    made.data.assign(data, data + size);
+    dtFree(data);
+    return Load(made.data);
 }
 
 bool NavSystem::Impl::MakeCrowd(float maxRadius) {
@@ -374,7 +447,9 @@ bool NavSystem::Build(const std::string& sceneName) {
     dirty_ = false;
     for (NavMeshAgent* a : agents_) a->crowdIndex_ = -1;
     const SourceGeometry geometry = CollectSources();
-    const std::string problem = impl_->Build(ReadSettings(), geometry);
+    bool cached = false;
+    const std::string problem = impl_->Build(ReadSettings(), geometry, cached);
+    if (cached) Log::Info("Navigation: scene \"" + sceneName + "\" reuses the navigation mesh built for the same sources");
     if (!problem.empty()) {
         if (geometry.sourceCount > 0 || !agents_.empty())
             Log::Warning("Navigation: scene \"" + sceneName + "\" builds no navigation mesh (" + problem +

@@ -83,6 +83,8 @@ TEST_F(PlayTest, AutopilotWinsTheTutorialAndNextLoadsLevel1) {
 }
 
 TEST_F(PlayTest, PoisonFailsTheLevelAndTheFailViewsRestartReloadsIt) {
+    eng::ScopedLogCapture log;
+    eng::Log::SetMinLevel(eng::LogLevel::Info);  // for the navigation's line on the restart
     WriteLevelRecord(data.path(), 2, 2);
     sim::Session session(Config(Goal::Poison));
     BootOrFail(session);
@@ -115,6 +117,8 @@ TEST_F(PlayTest, PoisonFailsTheLevelAndTheFailViewsRestartReloadsIt) {
     EXPECT_EQ(Count(after, "OnLoadNext"), 0);
     EXPECT_EQ(watch.scene(), "Level2");
     EXPECT_EQ(session.autopilot().directInvokes(), 0);
+    // The restarted level's navigation mesh is the one built at its first load.
+    EXPECT_TRUE(log->Contains(eng::LogLevel::Info, "scene \"Level2\" reuses the navigation mesh"));
     session.Step();
     const e2e::LevelRecord record = ReadLevelRecord(data.path());
     EXPECT_EQ(record.current, 2);

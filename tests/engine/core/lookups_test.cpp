@@ -1,9 +1,11 @@
-// The kept lookup lists: FindObjectsOfType through the per-type index and the
-// hook passes through their per-hook lists give what a fresh walk of the
-// scenes gives, in hook order, across every kind of structure change; and a
+// What the engine keeps between calls gives what computing afresh gives:
+// FindObjectsOfType through the per-type index and the hook passes through
+// their per-hook lists, in hook order, across every kind of structure change;
+// a transform's world values across every kind of change of its chain; and a
 // scene's many roots are torn down in order.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -199,6 +201,78 @@ TEST(SceneTeardownTest, ManyRootsGoInOrderAndLeaveNoneBehind) {
     for (std::size_t i = 0; i < order.size(); ++i) ASSERT_EQ(order[i], static_cast<int>(i));
     EXPECT_TRUE(TeardownRecorder::laterAlive);
     TeardownRecorder::order = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// The world values a transform keeps between calls are those of a chain
+// built fresh with the same local values, after every kind of change to any
+// link of the chain.
+bool SameMatrix(const eng::Matrix4x4& a, const eng::Matrix4x4& b) {
+    for (int i = 0; i < 16; ++i)
+        if (a.m[i] != b.m[i]) return false;
+    return true;
+}
+bool SameVector(const eng::Vector3& a, const eng::Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+bool SameRotation(const eng::Quaternion& a, const eng::Quaternion& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+}
+
+// A copy of the chain ending at `t` with the same local values, never asked before.
+eng::Transform& FreshCopy(const eng::Transform& t) {
+    eng::Transform* parent = t.parent() ? &FreshCopy(*t.parent()) : nullptr;
+    SceneObject* o = SceneObject::Create("Copy", parent);
+    o->transform().SetLocalPosition(t.localPosition());
+    o->transform().SetLocalRotation(t.localRotation());
+    o->transform().SetLocalScale(t.localScale());
+    return o->transform();
+}
+
+TEST(TransformKeptValuesTest, MatchAFreshChainAfterEveryChange) {
+    Engine engine;
+    using eng::Quaternion;
+    using eng::Vector3;
+    SceneObject* a = SceneObject::Create("A");
+    SceneObject* b = SceneObject::Create("B", &a->transform());
+    SceneObject* c = SceneObject::Create("C", &b->transform());
+    SceneObject* other = SceneObject::Create("Other");
+    other->transform().SetPosition({5, 0, 1});
+    other->transform().SetLocalScale({2, 2, 2});
+    eng::Transform& ta = a->transform();
+    eng::Transform& tb = b->transform();
+    eng::Transform& tc = c->transform();
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+    } changes[] = {
+        {"initial", [] {}},
+        {"root moved", [&] { ta.SetPosition({1, 2, 3}); }},
+        {"middle turned", [&] { tb.SetLocalRotation(Quaternion::Euler(10, 20, 30)); }},
+        {"root scaled", [&] { ta.SetLocalScale({1.5f, 0.5f, 2}); }},
+        {"leaf moved in world", [&] { tc.SetPosition({-1, 0.5f, 4}); }},
+        {"leaf turned in world", [&] { tc.SetRotation(Quaternion::Euler(0, 45, 0)); }},
+        {"middle rotated in place", [&] { tb.Rotate({0, 30, 0}); }},
+        {"middle translated", [&] { tb.Translate({0.5f, 0, 0}); }},
+        {"middle reparented", [&] { tb.SetParent(&other->transform()); }},
+        {"root changed after the move", [&] { ta.SetLocalPosition({9, 9, 9}); }},
+        {"other root turned", [&] { other->transform().SetLocalEulerAngles({0, 90, 0}); }},
+        {"middle to the root", [&] { tb.SetParent(nullptr, false); }},
+    };
+    for (const auto& ch : changes) {
+        ch.apply();
+        // Asked (and kept) before the comparison, then asked again.
+        for (int round = 0; round < 2; ++round) {
+            const eng::Transform& fresh = FreshCopy(tc);
+            EXPECT_TRUE(SameVector(tc.position(), fresh.position())) << ch.change;
+            EXPECT_TRUE(SameRotation(tc.rotation(), fresh.rotation())) << ch.change;
+            EXPECT_TRUE(SameVector(tc.lossyScale(), fresh.lossyScale())) << ch.change;
+            EXPECT_TRUE(SameMatrix(tc.localToWorldMatrix(), fresh.localToWorldMatrix())) << ch.change;
+            EXPECT_TRUE(SameMatrix(tc.worldToLocalMatrix(), fresh.worldToLocalMatrix())) << ch.change;
+            EXPECT_TRUE(SameVector(tb.position(), FreshCopy(tb).position())) << ch.change;
+        }
+    }
 }
 
 }  // namespace

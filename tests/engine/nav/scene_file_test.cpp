@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/core/core.h"
 #include "engine/data/scene_file.h"
@@ -66,6 +67,49 @@ TEST_F(NavSceneFile, AnUnknownSourceKindIsRefusedNamingTheField) {
     EXPECT_TRUE(log->Contains(LogLevel::Error, "Nav.json"));
     EXPECT_TRUE(log->Contains(LogLevel::Error, "kind"));
     EXPECT_EQ(SceneObject::Find("Walls"), nullptr);
+}
+
+// A scene loaded again with the same sources (a restart) reuses the mesh
+// built the first time, says so in an info line, and plans the same paths; a
+// scene whose sources differ builds its own.
+TEST_F(NavSceneFile, ARestartReusesTheMeshBuiltForTheSameSources) {
+    const char* level = R"({"objects": [
+        {"name": "Ground", "position": [0, -0.5, 0], "components": [
+            {"type": "BoxCollider", "size": [20, 1, 20]}, {"type": "NavMeshSource", "kind": "Walkable"}]},
+        {"name": "Wall", "position": [0, 1, 0], "components": [
+            {"type": "BoxCollider", "size": [1, 2, 12]}, {"type": "NavMeshSource", "kind": "Obstacle"}]}]})";
+    const char* moved = R"({"objects": [
+        {"name": "Ground", "position": [0, -0.5, 0], "components": [
+            {"type": "BoxCollider", "size": [20, 1, 20]}, {"type": "NavMeshSource", "kind": "Walkable"}]},
+        {"name": "Wall", "position": [2, 1, 0], "components": [
+            {"type": "BoxCollider", "size": [1, 2, 12]}, {"type": "NavMeshSource", "kind": "Obstacle"}]}]})";
+    const char* reuse = "reuses the navigation mesh";
+    auto path = [] {
+        NavMeshPath p;
+        EXPECT_TRUE(NavMesh::CalculatePath({-5, 0, 0}, {5, 0, 0}, NavMesh::AllAreas, p));
+        return p.corners;
+    };
+    auto same = [](const std::vector<Vector3>& a, const std::vector<Vector3>& b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (a[i].x != b[i].x || a[i].y != b[i].y || a[i].z != b[i].z) return false;
+        return true;
+    };
+    ASSERT_TRUE(Load(level));
+    const auto first = path();
+    EXPECT_FALSE(log->Contains(LogLevel::Info, reuse));
+    ASSERT_TRUE(Load(level));
+    EXPECT_TRUE(log->Contains(LogLevel::Info, "scene \"Nav\" " + std::string(reuse)));
+    EXPECT_TRUE(same(path(), first));
+
+    log->Clear();
+    ASSERT_TRUE(Load(moved));
+    const auto other = path();
+    EXPECT_FALSE(log->Contains(LogLevel::Info, reuse));
+    EXPECT_FALSE(same(other, first));
+    ASSERT_TRUE(Load(level));
+    EXPECT_TRUE(log->Contains(LogLevel::Info, reuse));
+    EXPECT_TRUE(same(path(), first));
 }
 
 }  // namespace

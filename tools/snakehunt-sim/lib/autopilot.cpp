@@ -88,6 +88,25 @@ T* ShownView() {
     return nullptr;
 }
 
+// The scene's objects as the lookups would find them now: on active objects,
+// not yet destroyed (the refs keep the order they were found in).
+const game::Snake_Head* ActiveHead(const SceneRefs& refs) {
+    const game::Snake_Head* head = refs.head.get();
+    return head && head->sceneObject().activeInHierarchy() ? head : nullptr;
+}
+const game::PlayerRopeBodyController* ActiveSnake(const SceneRefs& refs) {
+    const game::PlayerRopeBodyController* snake = refs.snake.get();
+    return snake && snake->sceneObject().activeInHierarchy() ? snake : nullptr;
+}
+std::vector<eng::SceneObject*> LivePoison(const SceneRefs& refs) {
+    std::vector<eng::SceneObject*> out;
+    for (const auto& ref : refs.poison) {
+        eng::SceneObject* o = ref.get();
+        if (o && o->activeInHierarchy() && !o->destroyRequested()) out.push_back(o);
+    }
+    return out;
+}
+
 // The head's collision radius (its collider's horizontal half size).
 float HeadRadius(const game::Snake_Head& head) {
     if (const auto* collider = head.GetComponent<eng::Collider>()) return collider->bounds().extents.x;
@@ -104,7 +123,7 @@ void Autopilot::Poll(eng::InputFeed& feed) {
         feed.TouchUp(kTapFinger, tapPoint_);
         tapDown_ = false;
     }
-    game::UIManager* hud = LevelWatch::FindHud();
+    game::UIManager* hud = watch_.hud();
     if (!watch_.inLevel() || !hud) {
         Release(feed);
         return;
@@ -141,9 +160,9 @@ void Autopilot::StartLevel(eng::InputFeed& feed) {
 }
 
 void Autopilot::Steer(eng::InputFeed& feed) {
-    game::UIManager* hud = LevelWatch::FindHud();
+    game::UIManager* hud = watch_.hud();
     eng::Joystick* stick = hud ? hud->joyStick.get() : nullptr;
-    const auto* head = eng::Object::FindObjectOfType<game::Snake_Head>();
+    const auto* head = ActiveHead(watch_.refs());
     if (!stick || !head || !stick->isActiveAndEnabled()) {
         Release(feed);
         return;
@@ -168,13 +187,14 @@ void Autopilot::Steer(eng::InputFeed& feed) {
 }
 
 eng::Vector2 Autopilot::SteerFrom(const eng::Vector3& head, bool avoidPoison) {
+    const SceneRefs& refs = watch_.refs();
     // The goal: the nearest live human (or poison).
     eng::Vector3 target;
     eng::Vector3 targetVelocity;
     const game::Human_AI* targetHuman = nullptr;
     float best = std::numeric_limits<float>::infinity();
     if (goal_ == Goal::Poison) {
-        for (eng::SceneObject* poison : eng::SceneObject::FindAllWithTag("Poison")) {
+        for (eng::SceneObject* poison : LivePoison(refs)) {
             const float d = eng::Vector3::Distance(poison->transform().position(), head);
             if (d < best) best = d, target = poison->transform().position();
         }
@@ -191,7 +211,9 @@ eng::Vector2 Autopilot::SteerFrom(const eng::Vector3& head, bool avoidPoison) {
         if (current && (current->IsDead || current->sceneObject().destroyRequested())) current = nullptr;
         game::Human_AI* chosen = current;
         float chosenCost = current ? cost(*current) * kSwitchMargin : std::numeric_limits<float>::infinity();
-        for (game::Human_AI* human : eng::Object::FindObjectsOfType<game::Human_AI>()) {
+        for (const auto& ref : refs.humans) {
+            game::Human_AI* human = ref.get();
+            if (!human || !human->sceneObject().activeInHierarchy()) continue;
             if (human->IsDead || human->sceneObject().destroyRequested()) continue;
             const float c = cost(*human);
             if (c < chosenCost) chosenCost = c, chosen = human;
@@ -210,7 +232,7 @@ eng::Vector2 Autopilot::SteerFrom(const eng::Vector3& head, bool avoidPoison) {
 
     // Aim where a fleeing human will be when the head gets there.
     float speed = 2.5f;
-    if (const auto* snake = eng::Object::FindObjectOfType<game::PlayerRopeBodyController>())
+    if (const auto* snake = ActiveSnake(refs))
         speed = std::max(0.5f, snake->headSpeed * 5.0f * eng::Time::deltaTime());
     const float lead = std::min(eng::Vector3::Distance(target, head) / speed, 1.0f);
     eng::Vector3 aim = target + targetVelocity * lead;
@@ -226,7 +248,9 @@ eng::Vector2 Autopilot::SteerFrom(const eng::Vector3& head, bool avoidPoison) {
         const bool runner = targetHuman->hasbeenWalled && !targetHuman->inCollision;
         eng::Vector2 exit;
         float exitDistance = std::numeric_limits<float>::infinity();
-        for (const auto* point : eng::Object::FindObjectsOfType<game::Snake_EscapePoints>()) {
+        for (const auto& ref : refs.exits) {
+            const game::Snake_EscapePoints* point = ref.get();
+            if (!point || !point->sceneObject().activeInHierarchy()) continue;
             const float d = eng::Vector2::Distance(Flat(point->transform().position()), h);
             if (d < exitDistance) exitDistance = d, exit = Flat(point->transform().position());
         }
@@ -283,7 +307,7 @@ eng::Vector2 Autopilot::SteerFrom(const eng::Vector3& head, bool avoidPoison) {
     if (dir.magnitude() == 0.0f) dir = SafeNormalized(Flat(aim) - Flat(head));
 
     // Bend away from what is close: poison (unless it is the goal) and walls.
-    const auto* headMarker = eng::Object::FindObjectOfType<game::Snake_Head>();
+    const auto* headMarker = ActiveHead(refs);
     const float radius = headMarker ? HeadRadius(*headMarker) : 0.35f;
     // Near a hazard, the part of the direction that heads into it is taken
     // away (all of it at the surface), so the head slides round it instead of
@@ -309,7 +333,7 @@ eng::Vector2 Autopilot::SteerFrom(const eng::Vector3& head, bool avoidPoison) {
     // A quicker head (the head's speed follows the frame time) keeps further off.
     const float poisonRange = kPoisonRange * std::max(1.0f, speed / kTunedSpeed);
     if (avoidPoison) {
-        for (eng::SceneObject* poison : eng::SceneObject::FindAllWithTag("Poison")) {
+        for (eng::SceneObject* poison : LivePoison(refs)) {
             if (const auto* collider = poison->GetComponent<eng::Collider>()) slideAround(*collider, poisonRange);
         }
     }
@@ -334,7 +358,7 @@ void Autopilot::FollowUp(eng::InputFeed& feed) {
         if (auto* view = ShownView<tuk::TukSuccessLevelView>()) button = EndViewButtons::Next(*view);
     } else if (result.outcome == Outcome::Fail) {
         if (auto* view = ShownView<tuk::TukFailLevelView>()) button = EndViewButtons::Restart(*view);
-    } else if (game::UIManager* hud = LevelWatch::FindHud()) {
+    } else if (game::UIManager* hud = watch_.hud()) {
         button = hud->restartButton.get();
     }
     if (!button) return;  // the end view has not shown yet

@@ -1,7 +1,11 @@
 #include "tools/snakehunt-sim/lib/level_watch.h"
 
 #include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
 #include "foundation/message_bus.h"
+#include "gameplay/humans.h"
+#include "gameplay/rope_snake.h"
+#include "gameplay/shared_pieces.h"
 #include "gameplay/ui_manager.h"
 #include "levelflow/level_events.h"
 
@@ -12,6 +16,7 @@ using Events = tuk::TukLevelEvents;
 LevelWatch::LevelWatch(double maxSeconds) : maxSeconds_(maxSeconds) {
     subscriptions_.Add(tev::TevMessageBus::OnEvent<Events::OnLoad>().Subscribe([this](const Events::OnLoad& e) {
         records_.push_back("OnLoad");
+        refsFound_ = false;
         ++loads_;
         inLevel_ = true;
         scene_ = e.LevelScene ? e.LevelScene->Name : std::string();
@@ -22,6 +27,7 @@ LevelWatch::LevelWatch(double maxSeconds) : maxSeconds_(maxSeconds) {
     }));
     subscriptions_.Add(tev::TevMessageBus::OnEvent<Events::OnUnLoad>().Subscribe([this](const Events::OnUnLoad&) {
         records_.push_back("OnUnLoad");
+        refsFound_ = false;
         // A level left before it ended (restarted by someone else) gives no result.
         inLevel_ = false;
     }));
@@ -36,7 +42,7 @@ LevelWatch::LevelWatch(double maxSeconds) : maxSeconds_(maxSeconds) {
     subscriptions_.Add(tev::TevMessageBus::OnEvent<Events::OnFail>().Subscribe([this](const Events::OnFail&) {
         records_.push_back("OnFail");
         if (inLevel_ && !ended_) {
-            const game::UIManager* hud = FindHud();
+            const game::UIManager* hud = this->hud();
             const bool poisoned = hud && hud->gameStatus == game::enGameStatus::Poisoned;
             End(Outcome::Fail, poisoned ? "poison" : "");
         }
@@ -58,13 +64,46 @@ double LevelWatch::Now() const { return static_cast<double>(eng::Time::time()); 
 
 game::UIManager* LevelWatch::FindHud() { return eng::Object::FindObjectOfType<game::UIManager>(); }
 
+namespace {
+
+template <class T>
+std::vector<eng::Ref<T>> RefsOf(const std::vector<T*>& found) {
+    return std::vector<eng::Ref<T>>(found.begin(), found.end());
+}
+
+// The ref's target when it is still on an active object (as a lookup would find it).
+template <class T>
+T* Active(const eng::Ref<T>& ref) {
+    T* t = ref.get();
+    return t && t->sceneObject().activeInHierarchy() ? t : nullptr;
+}
+
+}  // namespace
+
+const SceneRefs& LevelWatch::refs() const {
+    if (!refsFound_) {
+        refsFound_ = true;
+        refs_ = SceneRefs{};
+        refs_.humans = RefsOf(eng::Object::FindObjectsOfType<game::Human_AI>());
+        refs_.exits = RefsOf(eng::Object::FindObjectsOfType<game::Snake_EscapePoints>());
+        refs_.poison = RefsOf(eng::SceneObject::FindAllWithTag("Poison"));
+    }
+    // Single objects that were not there are looked for until they are.
+    if (!Active(refs_.hud)) refs_.hud.Reset(FindHud());
+    if (!Active(refs_.head)) refs_.head.Reset(eng::Object::FindObjectOfType<game::Snake_Head>());
+    if (!Active(refs_.snake)) refs_.snake.Reset(eng::Object::FindObjectOfType<game::PlayerRopeBodyController>());
+    return refs_;
+}
+
+game::UIManager* LevelWatch::hud() const { return Active(refs().hud); }
+
 void LevelWatch::End(Outcome outcome, std::string cause) {
     LevelResult result;
     result.scene = scene_;
     result.outcome = outcome;
     result.cause = std::move(cause);
     result.seconds = startedAt_ ? Now() - *startedAt_ : Now() - loadedAt_;
-    if (const game::UIManager* hud = FindHud()) {
+    if (const game::UIManager* hud = this->hud()) {
         result.eaten = hud->currentEatenHumanCount;
         result.humans = hud->humanCount;
     }
@@ -75,7 +114,7 @@ void LevelWatch::End(Outcome outcome, std::string cause) {
 
 void LevelWatch::Update() {
     if (!inLevel_ || ended_) return;
-    if (const game::UIManager* hud = FindHud(); hud && hud->gameStatus == game::enGameStatus::HumanEscaped) {
+    if (const game::UIManager* hud = this->hud(); hud && hud->gameStatus == game::enGameStatus::HumanEscaped) {
         End(Outcome::Escaped, "");
         return;
     }

@@ -13,14 +13,34 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/object.h"
 #include "engine/rx/disposable.h"
 #include "tools/snakehunt-sim/lib/sim.h"
 
+namespace eng {
+class SceneObject;
+}
 namespace game {
 class UIManager;
-}
+class Human_AI;
+class Snake_Head;
+class Snake_EscapePoints;
+class PlayerRopeBodyController;
+}  // namespace game
 
 namespace sim {
+
+// What the autopilot looks at every frame, found once per level scene load
+// (a single object that is not there yet is looked for again on the next
+// access). Entries read as none once their objects are gone.
+struct SceneRefs {
+    eng::Ref<game::UIManager> hud;
+    eng::Ref<game::Snake_Head> head;
+    eng::Ref<game::PlayerRopeBodyController> snake;
+    std::vector<eng::Ref<game::Human_AI>> humans;
+    std::vector<eng::Ref<game::Snake_EscapePoints>> exits;
+    std::vector<eng::Ref<eng::SceneObject>> poison;  // tagged "Poison"
+};
 
 class LevelWatch {
 public:
@@ -53,6 +73,12 @@ public:
 
     // The scene's HUD, or null.
     static game::UIManager* FindHud();
+    // The same through the refs of the current scene.
+    game::UIManager* hud() const;
+    // The current scene's objects (see SceneRefs).
+    const SceneRefs& refs() const;
+    // Finds the scene's objects again at the next access (objects were added in code).
+    void RefindRefs() { refsFound_ = false; }
 
 private:
     void End(Outcome outcome, std::string cause);
@@ -69,6 +95,8 @@ private:
     int loads_ = 0;
     std::vector<LevelResult> results_;
     std::vector<std::string> records_;
+    mutable SceneRefs refs_;
+    mutable bool refsFound_ = false;
 };
 
 }  // namespace sim
