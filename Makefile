@@ -7,16 +7,25 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DSNAKEHUNT_WERROR=ON
 endif
 
-# Debian packages the build and the tests need.
+# Debian packages the build and the tests need (FUZZ_PACKAGES: the fuzzers' too).
 PACKAGES = build-essential cmake ninja-build pkg-config \
   libbullet-dev librecast-dev nlohmann-json3-dev libcurl4-openssl-dev libstb-dev \
   libssl-dev openssl libcli11-dev libsdl2-dev libsdl2-ttf-dev libfontconfig-dev \
   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core \
   xvfb xauth libgl1-mesa-dri libgl-dev
+FUZZ_PACKAGES = clang libclang-rt-14-dev
+
+# The sanitized tree and the fuzz tree, beside the normal one.
+ASAN_BUILD_DIR ?= build-asan
+FUZZ_BUILD_DIR ?= build-fuzz
+FUZZ_SECONDS   ?= 300
+# Warnings are the normal tree's check; the sanitizers' own code paths (and
+# clang's other set of warnings) do not fail the other trees.
+TOOL_CMAKE_FLAGS = $(filter-out -DSNAKEHUNT_WERROR=ON,$(CMAKE_FLAGS))
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps configure build play test bench clean
+.PHONY: deps deps-fuzz configure build play test bench build-asan test-asan build-fuzz fuzz clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -44,5 +53,31 @@ test: deps build
 bench: deps build
 	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b" $(ARGS) || exit 1; done
 
+# AddressSanitizer + UndefinedBehaviorSanitizer: the whole suite in its own tree
+# (ctest hands the tests the leak suppressions of tests/lsan.supp).
+$(ASAN_BUILD_DIR)/build.ninja:
+	cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DSNAKEHUNT_SANITIZER=address-undefined $(TOOL_CMAKE_FLAGS)
+
+build-asan: deps $(ASAN_BUILD_DIR)/build.ninja
+	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
+
+test-asan: build-asan
+	ctest --test-dir $(ASAN_BUILD_DIR) --output-on-failure -j $(JOBS)
+
+# The libFuzzer harnesses of tests/fuzz (clang), each run for FUZZ_SECONDS;
+# deps-fuzz installs what every tree needs in one go.
+deps-fuzz:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(PACKAGES) $(FUZZ_PACKAGES)"
+
+$(FUZZ_BUILD_DIR)/build.ninja:
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD_DIR) -G Ninja -DSNAKEHUNT_FUZZ=ON \
+	  -DSNAKEHUNT_SANITIZER=address-undefined $(TOOL_CMAKE_FLAGS)
+
+build-fuzz: deps-fuzz $(FUZZ_BUILD_DIR)/build.ninja
+	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target fuzzers
+
+fuzz: build-fuzz
+	tests/fuzz/run.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(FUZZ_BUILD_DIR)

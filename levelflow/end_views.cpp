@@ -170,7 +170,8 @@ int TukFakeLevelIndexTextView::FakeLevelIndex() const {
 void TukFakeLevelIndexTextView::OnBecameActive() { Show(); }
 
 void TukFakeLevelIndexTextView::Show() {
-    SetText(tev::Format(TextFormat(), FakeLevelIndex() + 1));
+    // Widened first: a count at the top of the int range still shows one more.
+    SetText(tev::Format(TextFormat(), static_cast<long long>(FakeLevelIndex()) + 1));
     TukBaseView::Show();
     if (DurationToHide() > 0.0f) {
         hideDisposable_.Set(eng::rx::Timer(DurationToHide()).Subscribe([this](const eng::rx::Unit&) { Hide(); }));
