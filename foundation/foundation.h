@@ -9,6 +9,8 @@
 #include "foundation/debug.h"
 #include "foundation/effects.h"
 #include "foundation/enum_text.h"
+#include "foundation/fixed_names.h"
+#include "foundation/inspector_attributes.h"
 #include "foundation/errors.h"
 #include "foundation/json_record.h"
 #include "foundation/language_ext.h"

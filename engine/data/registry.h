@@ -35,6 +35,9 @@
 //   structs with a static Bind   object of their fields
 //   anything else                specialise eng::FieldCodec<T> (see below)
 // null or an absent field leaves the default (a null reference reads as none).
+// A field may carry inspector attributes (FieldAttribute), marked right after
+// it is bound: b.Field("hp", &T::hp).Attribute(MyAttribute{}); they only tell
+// an editor how to show the field.
 // The JSON format is described in engine/data/README.md.
 #pragma once
 
@@ -115,6 +118,13 @@ public:
 template <class T, class Enable = void>
 struct FieldCodec;
 
+// Inspector metadata of a field: how an editor shows it (read-only, as a
+// slider...). Files and the loader ignore it. Derive a struct from it and mark
+// a field with TypeBinder::Attribute.
+struct FieldAttribute {
+    virtual ~FieldAttribute() = default;
+};
+
 // One editor setting of a registered type. `owner` points to the registered
 // type's object (use TypeInfo::ReadField/WriteField to go from an Object).
 struct FieldInfo {
@@ -123,8 +133,16 @@ struct FieldInfo {
     std::vector<std::string> (*options)() = nullptr;    // member names of an enum kind, else null
     std::function<Json(const void* owner, WriteContext&)> write;
     std::function<void(void* owner, const Json&, ReadContext&)> read;  // throws FieldError
+    std::vector<std::shared_ptr<const FieldAttribute>> attributes;   // in the order marked
 
     std::string kind() const { return kindName ? kindName() : std::string("?"); }
+    // The first attribute of kind A on this field, null when it has none.
+    template <class A>
+    const A* FindAttribute() const {
+        for (const auto& a : attributes)
+            if (const auto* typed = dynamic_cast<const A*>(a.get())) return typed;
+        return nullptr;
+    }
 };
 
 enum class TypeCategory { Component, Asset };
@@ -247,6 +265,11 @@ public:
         return *this;
     }
 
+    // Marks the field bound just before with an inspector attribute:
+    //   b.Field("fireStarted", &Grid::fireStarted).Attribute(tev::TevReadonlyAttribute{});
+    template <class A>
+    TypeBinder& Attribute(A attribute);
+
     // The fields that base class B binds in its own Bind.
     template <class B>
     TypeBinder& Base() {
@@ -265,6 +288,7 @@ public:
             };
             Add(std::move(f));
         }
+        lastAdded_ = false;
         return *this;
     }
 
@@ -280,6 +304,7 @@ private:
     void Add(FieldInfo f);
 
     std::vector<FieldInfo>& fields_;
+    bool lastAdded_ = false;  // the last Field/Property call bound a field
 };
 
 namespace detail {
@@ -302,6 +327,7 @@ void BindFields(std::vector<FieldInfo>& fields) {
 
 template <class T>
 void TypeBinder<T>::Add(FieldInfo f) {
+    lastAdded_ = false;
     for (const FieldInfo& existing : fields_) {
         if (existing.name == f.name) {
             detail::ReportBindError(typeid(T), "field '" + f.name + "' is bound twice");
@@ -314,6 +340,19 @@ void TypeBinder<T>::Add(FieldInfo f) {
         return;
     }
     fields_.push_back(std::move(f));
+    lastAdded_ = true;
+}
+
+template <class T>
+template <class A>
+TypeBinder<T>& TypeBinder<T>::Attribute(A attribute) {
+    static_assert(std::is_base_of_v<FieldAttribute, A>, "an inspector attribute derives from eng::FieldAttribute");
+    if (!lastAdded_) {
+        detail::ReportBindError(typeid(T), "an attribute must follow the Field or Property it marks");
+        return *this;
+    }
+    fields_.back().attributes.push_back(std::make_shared<const A>(std::move(attribute)));
+    return *this;
 }
 
 // ---------------------------------------------------------------------------
