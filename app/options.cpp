@@ -48,6 +48,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
             const bool plain = !v.empty() && v != "." && v != ".." && v.find_first_of("/\\") == std::string::npos;
             return plain ? std::string() : "--scene takes a scene name without folders, e.g. FireDemo";
         });
+    cli.add_flag("--debug-draw", o.debugDraw, "Draw the debug drawers' shapes over the scene (development)");
 
     auto stop = [&](const CliStop& why) {
         result.exitCode = why.exitCode;
@@ -62,6 +63,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
         return fail("--frame-time must lie between 0.0001 and 1 second");
     if (o.headless && !o.screenshot.empty())
         return fail("--screenshot needs the window: a headless run draws no frames");
+    if (o.headless && o.debugDraw) return fail("--debug-draw needs the window: a headless run draws no frames");
     if (*framesOpt) o.frames = frames;
     if (*secondsOpt) o.seconds = seconds;
     if (*seedOpt) o.seed = seed;

@@ -123,6 +123,7 @@ int Run(const Options& options, const std::string& executablePath) {
     if (!options.headless) {
         eng::WindowSettings settings;
         settings.fontFile = options.fontFile;
+        settings.debugDraw = options.debugDraw;
         std::string error;
         window = eng::Window::Open(settings, error);
         if (!window) {

@@ -10,6 +10,7 @@
 #include "engine/core/core.h"
 #include "engine/media/media.h"
 #include "engine/physics/physics.h"
+#include "engine/render/debug_overlay.h"
 #include "engine/render/gl.h"
 #include "engine/render/text.h"
 #include "engine/ui/ui.h"
@@ -306,6 +307,8 @@ struct FrameRenderer::Impl {
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     std::unordered_map<const Texture2D*, GpuTexture> textures;
     std::vector<FlatVertex> scratch;
+    bool debugDraw = false;
+    std::vector<FlatVertex> debugTriangles, debugLines;
 
     ~Impl() {
         for (auto& [k, m] : meshes) m.Free();
@@ -377,6 +380,7 @@ struct FrameRenderer::Impl {
 
     void Draw(int width, int height);
     void DrawWorld(const Camera& camera);
+    void DrawDebug(const Camera* camera);
     void DrawUi(int width, int height);
 };
 
@@ -420,6 +424,9 @@ bool FrameRenderer::Init(const std::string& fontFile, std::string& error) {
 
 void FrameRenderer::Draw(int width, int height) { impl_->Draw(width, height); }
 
+void FrameRenderer::SetDebugDraw(bool on) { impl_->debugDraw = on; }
+bool FrameRenderer::debugDraw() const { return impl_->debugDraw; }
+
 void FrameRenderer::Impl::Draw(int width, int height) {
     ++frame;
     glViewport(0, 0, width, height);
@@ -430,6 +437,7 @@ void FrameRenderer::Impl::Draw(int width, int height) {
     glClearColor(background.r, background.g, background.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (camera) DrawWorld(*camera);
+    if (debugDraw) DrawDebug(camera);
     DrawUi(width, height);
     text.EndFrame();
     if (frame % kSweepEveryFrames == 0) Sweep();
@@ -654,6 +662,23 @@ void FrameRenderer::Impl::DrawWorld(const Camera& camera) {
 
     glDepthMask(GL_TRUE);
     glDisable(GL_DEPTH_TEST);
+}
+
+// The shapes of a fresh debug-drawing pass, unlit and over the whole world
+// (no depth test), blended by their colours' alpha: triangles, then lines.
+void FrameRenderer::Impl::DrawDebug(const Camera* camera) {
+    const std::vector<DebugShape>& shapes = DebugDraw::RunPass();
+    if (!camera || shapes.empty()) return;
+    debugTriangles.clear();
+    debugLines.clear();
+    BuildDebugOverlay(shapes, debugTriangles, debugLines);
+    const Matrix4x4 viewProj = camera->projectionMatrix() * camera->worldToCameraMatrix();
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    DrawFlat(viewProj, GL_TRIANGLES, debugTriangles, whiteTexture);
+    DrawFlat(viewProj, GL_LINES, debugLines, whiteTexture);
 }
 
 void FrameRenderer::Impl::DrawUi(int width, int height) {

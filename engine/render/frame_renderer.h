@@ -17,7 +17,10 @@
 //   5. transparent meshes (queue above 2500), farthest first, blended;
 //   6. playing particle systems: round camera-facing quads of each
 //      particle's size and colour;
-//   7. the canvases: UiPointer::CollectDrawList(), bottom first.
+//   7. with debug drawing on (SetDebugDraw): a debug-drawing pass
+//      (eng::DebugDraw::RunPass) and its shapes, unlit and without depth
+//      test, so they show over the whole world (see debug_overlay.h);
+//   8. the canvases: UiPointer::CollectDrawList(), bottom first.
 // Disabled renderers and components of inactive objects are skipped.
 // Meshes and textures are uploaded on first use and again whenever their
 // revision() changes; uploads of destroyed assets are freed.
@@ -42,6 +45,11 @@ public:
 
     // Draws the current engine's frame into a width x height framebuffer.
     void Draw(int width, int height);
+
+    // Debug drawing (off by default): each Draw runs a drawing pass and
+    // draws its shapes over the world.
+    void SetDebugDraw(bool on);
+    bool debugDraw() const;
 
     // Number of meshes, textures and text images held on the GPU.
     int cachedMeshes() const;

@@ -104,6 +104,7 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
         error = "cannot draw with this OpenGL: " + why;
         return nullptr;
     }
+    w->renderer_->SetDebugDraw(settings.debugDraw);
     w->input_ = std::make_shared<WindowInputDriver>(true);
     int ww = 0, wh = 0;
     SDL_GetWindowSize(w->window_, &ww, &wh);

@@ -36,6 +36,9 @@ struct WindowSettings {
     bool vsync = true;  // where the driver offers it
     // The label font; empty: fontconfig's "DejaVu Sans", then Debian's path.
     std::string fontFile;
+    // Runs a debug-drawing pass every frame and draws its shapes over the
+    // scene (snakehunt --debug-draw; see FrameRenderer::SetDebugDraw).
+    bool debugDraw = false;
 };
 
 class Window {
