@@ -1,0 +1,277 @@
+// Grid extraction. The rasteriser gives exactly the cells and per-mesh lists of
+// the sample-by-sample reading with a searched list per mesh; it only drops
+// work whose outcome is known: a mesh's membership test is a stamp per cell
+// (meshes are rasterised one after the other), and a sample that falls in the
+// same cell as the one before it writes the same values again.
+//
+// The sample weights sum to 1, so every sample lies on the triangle; with
+// weights summing to 0.99 every flammable cell moved towards cell (0, 0, 0),
+// two cells and more on big meshes.
+#include "fire/grid_extraction.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/media/mesh.h"
+#include "engine/rx/scheduling.h"
+
+namespace tev {
+
+struct TevMeshGridExtractor::Build {
+    int xLength = 0, yLength = 0;
+    std::uint8_t* flammable = nullptr;
+    float* hitPoint = nullptr;
+    float* lifeTime = nullptr;
+    float* smoke = nullptr;
+    std::uint8_t* fireSpreaded = nullptr;
+    // stamp[cell] == the current mesh's stamp: the cell is in its list already.
+    std::vector<int> stamp;
+    int meshStamp = 0;
+    std::vector<int>* list = nullptr;
+};
+
+TevMeshGridExtractor::TevMeshGridExtractor(std::vector<eng::MeshFilter*> filters)
+    : meshFilters([&filters] {
+          std::vector<eng::Ref<eng::MeshFilter>> refs;
+          for (eng::MeshFilter* f : filters) refs.emplace_back(f);
+          return refs;
+      }()) {}
+
+int TevMeshGridExtractor::GetIndex(float v, float min, float width, float dimension) {
+    const float a = std::nearbyint((v - min) / width);
+    if (std::isnan(a) || a < -2147483648.0f || a >= 2147483648.0f)
+        throw std::overflow_error("Arithmetic operation resulted in an overflow.");
+    return static_cast<int>(std::min(a, dimension));
+}
+
+void TevMeshGridExtractor::FillGrid(Build& b, const Vector3& va, const Vector3& vb, const Vector3& vc, int) {
+    const int xl = b.xLength, yl = b.yLength;
+    const int source = static_cast<int>(va.x) + xl * (static_cast<int>(va.y) + yl * static_cast<int>(va.z));
+    const float sourceHit = b.hitPoint[source];
+    const float sourceLife = b.lifeTime[source];
+    const int stamp = b.meshStamp;
+    int previous = -1;
+    for (float a = 0.0f; a <= 0.99f; a += 0.01f) {
+        const float ax = va.x * a, ay = va.y * a, az = va.z * a;
+        const float rest = 1.0f - a;
+        for (float f = 0.0f; f <= 0.99f && a + f <= 0.99f; f += 0.01f) {
+            const float w = rest - f;
+            const float px = ax + vb.x * f + vc.x * w;
+            const float py = ay + vb.y * f + vc.y * w;
+            const float pz = az + vb.z * f + vc.z * w;
+            const int cell = static_cast<int>(px) + xl * (static_cast<int>(py) + yl * static_cast<int>(pz));
+            if (cell == previous) continue;  // the same writes as the sample before
+            previous = cell;
+            b.flammable[cell] = 1;
+            b.hitPoint[cell] = sourceHit;
+            b.lifeTime[cell] = sourceLife;
+            b.smoke[cell] = 0.0f;
+            b.fireSpreaded[cell] = 0;
+            if (b.stamp[cell] != stamp) {
+                b.stamp[cell] = stamp;
+                b.list->push_back(cell);
+            }
+        }
+    }
+}
+
+Vector3 TevMeshGridExtractor::CellCountsFor(const std::vector<std::vector<Vector3>>& vertices) {
+    Vector3 lo{3.4028235e38f, 3.4028235e38f, 3.4028235e38f};
+    Vector3 hi{-3.4028235e38f, -3.4028235e38f, -3.4028235e38f};
+    for (const auto& mesh : vertices)
+        for (const Vector3& v : mesh)
+            for (int a = 0; a < 3; ++a) {
+                lo[a] = std::min(lo[a], v[a]);
+                hi[a] = std::max(hi[a], v[a]);
+            }
+    Vector3 counts;
+    for (int a = 0; a < 3; ++a) counts[a] = std::ceil(2.0f * std::fabs(hi[a] - lo[a])) + 1.0f;
+    return counts;
+}
+
+TevGridInfo TevMeshGridExtractor::GenerateGrid(const std::vector<std::vector<Vector3>>& vertices,
+                                               const std::vector<std::vector<int>>& triangles,
+                                               const std::vector<float>& /*hitPoints*/,
+                                               const std::vector<float>& /*lifeTime*/, const Vector3& cellCount,
+                                               float resolution) {
+    Vector3 mins{3.4028235e38f, 3.4028235e38f, 3.4028235e38f};
+    Vector3 maxs{-3.4028235e38f, -3.4028235e38f, -3.4028235e38f};
+    bool anyVertex = false;
+    for (const auto& mesh : vertices)
+        for (const Vector3& v : mesh) {
+            anyVertex = true;
+            for (int a = 0; a < 3; ++a) {
+                mins[a] = std::min(mins[a], v[a]);
+                maxs[a] = std::max(maxs[a], v[a]);
+            }
+        }
+    if (!anyVertex) throw std::invalid_argument("the meshes have no vertex to build a fire grid from");
+    for (std::size_t m = 0; m < triangles.size(); ++m) {
+        if (triangles[m].size() % 3 != 0)
+            throw std::invalid_argument("the triangle list of mesh " + std::to_string(m) + " has " +
+                                        std::to_string(triangles[m].size()) + " indexes, not a multiple of 3");
+        const std::size_t count = m < vertices.size() ? vertices[m].size() : 0;
+        for (int index : triangles[m])
+            if (index < 0 || static_cast<std::size_t>(index) >= count)
+                throw std::out_of_range("mesh " + std::to_string(m) + " has a triangle with vertex " +
+                                        std::to_string(index) + " of " + std::to_string(count));
+    }
+
+    Vector3 size, dim;
+    long long lengths[3];
+    for (int a = 0; a < 3; ++a) {
+        const float d = maxs[a] - mins[a];
+        size[a] = (d + 1.0f) / cellCount[a];
+        dim[a] = std::nearbyint(d / size[a]);
+        if (!(dim[a] >= 0.0f && dim[a] < 1.0e7f))
+            throw std::invalid_argument("the meshes span no sane fire grid along axis " + std::to_string(a));
+        lengths[a] = static_cast<long long>(dim[a]) + 1;
+    }
+    if (lengths[0] * lengths[1] * lengths[2] > static_cast<long long>(TevMaxGridCellCount))
+        throw std::invalid_argument("the meshes need a fire grid of " +
+                                    std::to_string(lengths[0] * lengths[1] * lengths[2]) + " cells, more than " +
+                                    std::to_string(TevMaxGridCellCount));
+
+    TevGridInfo grid;
+    grid.InitializeDimensions(static_cast<int>(lengths[0]), static_cast<int>(lengths[1]), static_cast<int>(lengths[2]));
+    const std::size_t n = grid.CellCount();
+
+    std::vector<std::vector<Vector3>> cellSpace(vertices.size());
+    for (std::size_t m = 0; m < vertices.size(); ++m) {
+        cellSpace[m].reserve(vertices[m].size());
+        for (const Vector3& v : vertices[m])
+            cellSpace[m].push_back({static_cast<float>(GetIndex(v.x, mins.x, size.x, dim.x)),
+                                    static_cast<float>(GetIndex(v.y, mins.y, size.y, dim.y)),
+                                    static_cast<float>(GetIndex(v.z, mins.z, size.z, dim.z))});
+    }
+
+    std::vector<std::uint8_t> flammable(n, 0);
+    std::vector<std::uint8_t> fireSpreaded(n, 0);
+    TevGridCells& cells = grid.Cells();
+    cells.hitPoint.assign(n, static_cast<float>(TevGridInfo::HitPointTreshold));
+    cells.lifeTime.assign(n, 100.0f);
+    cells.smoke.assign(n, 0.0f);
+
+    Build build;
+    build.xLength = grid.XLength();
+    build.yLength = grid.YLength();
+    build.flammable = flammable.data();
+    build.hitPoint = cells.hitPoint.data();
+    build.lifeTime = cells.lifeTime.data();
+    build.smoke = cells.smoke.data();
+    build.fireSpreaded = fireSpreaded.data();
+    build.stamp.assign(n, 0);
+    for (std::size_t m = 0; m < triangles.size(); ++m) {
+        const std::vector<int>& t = triangles[m];
+        if (t.empty()) continue;
+        build.meshStamp = static_cast<int>(m) + 1;
+        build.list = &grid.MeshToNodeMapping().GetOrAdd(static_cast<int>(m));
+        const std::vector<Vector3>& cv = cellSpace[m];
+        for (std::size_t k = 0; k + 2 < t.size(); k += 3)
+            FillGrid(build, cv[t[k]], cv[t[k + 1]], cv[t[k + 2]], static_cast<int>(m));
+    }
+
+    grid.SetFlammable(std::move(flammable));
+    grid.SetFireSpreaded(std::move(fireSpreaded));
+    grid.SetMins(mins);
+    grid.SetMaxs(maxs);
+    grid.SetMaxsMinsDif(maxs - mins);
+    grid.SetCellSize(size);
+    grid.SetResolution(resolution);
+    std::vector<Vector3> positions(n);
+    int i = 0;
+    for (int z = 0; z < grid.ZLength(); ++z)
+        for (int y = 0; y < grid.YLength(); ++y)
+            for (int x = 0; x < grid.XLength(); ++x, ++i)
+                positions[i] = mins + Vector3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)) *
+                                          resolution;
+    grid.SetPositions(std::move(positions));
+    return grid;
+}
+
+namespace {
+
+// The hand-over of a finished build to the main thread.
+struct Completion {
+    std::shared_ptr<TevGridInfo> grid;
+    std::string error;
+    TevMeshGridExtractor::GridCallback callBack;
+    std::shared_ptr<eng::detail::Liveness> life;
+    long long startFrame = 0;
+
+    static void Run(const std::shared_ptr<Completion>& self) {
+        // Never in the frame that started the build.
+        if (eng::Time::frameCount() == self->startFrame) {
+            eng::rx::MainThreadDispatcher::Post([self] { Run(self); });
+            return;
+        }
+        if (self->life && !self->life->object) return;  // its owner is gone: the result is dropped
+        if (!self->grid) {
+            eng::Log::Error("Fire grid extraction failed: " + self->error);
+            return;
+        }
+        if (self->callBack) self->callBack(self->grid);
+    }
+};
+
+}  // namespace
+
+void TevMeshGridExtractor::GenerateGridAsync(const Vector3& /*cellCount*/, eng::Transform* parent,
+                                             GridCallback callBack, const eng::Object* owner) {
+    const Vector3 origin = parent ? parent->position() : Vector3();
+    auto vertices = std::make_shared<std::vector<std::vector<Vector3>>>();
+    auto triangles = std::make_shared<std::vector<std::vector<int>>>();
+    std::vector<float> hitPoints, lifeTimes;
+    for (const auto& ref : meshFilters) {
+        eng::MeshFilter* filter = ref.get();
+        eng::Mesh* mesh = filter ? filter->sharedMesh() : nullptr;
+        std::vector<Vector3> verts;
+        std::vector<int> tris;
+        if (mesh) {
+            const eng::Transform& t = filter->transform();
+            verts.reserve(mesh->vertices().size());
+            for (const Vector3& v : mesh->vertices()) verts.push_back(t.TransformPoint(v) - origin);
+            tris = mesh->triangles();
+        }
+        vertices->push_back(std::move(verts));
+        triangles->push_back(std::move(tris));
+        hitPoints.push_back(static_cast<float>(TevGridInfo::HitPointTreshold));
+        lifeTimes.push_back(3000.0f);
+    }
+    const Vector3 counts = CellCountsFor(*vertices);
+
+    const eng::Object* keeper = owner ? owner : static_cast<const eng::Object*>(parent);
+    std::shared_ptr<eng::detail::Liveness> life = keeper ? keeper->liveness() : nullptr;
+    const long long startFrame = eng::Time::frameCount();
+    eng::rx::MainThreadDispatcher::Start();
+
+    // The worker reads only its own copies and writes only the new grid, which
+    // nothing else sees until the completion hands it over on the main thread.
+    std::thread([vertices, triangles, hitPoints = std::move(hitPoints), lifeTimes = std::move(lifeTimes), counts,
+                 callBack = std::move(callBack), life, startFrame]() mutable {
+        std::shared_ptr<TevGridInfo> grid;
+        std::string error;
+        try {
+            grid = std::make_shared<TevGridInfo>(GenerateGrid(*vertices, *triangles, hitPoints, lifeTimes, counts, 0.5f));
+            grid->EndInitialization();
+        } catch (const std::exception& e) {
+            error = e.what();
+            grid.reset();
+        }
+        auto completion = std::make_shared<Completion>();
+        completion->grid = std::move(grid);
+        completion->error = std::move(error);
+        completion->callBack = std::move(callBack);
+        completion->life = life;
+        completion->startFrame = startFrame;
+        eng::rx::MainThreadDispatcher::Post([completion] { Completion::Run(completion); });
+    }).detach();
+}
+
+}  // namespace tev
