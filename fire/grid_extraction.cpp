@@ -6,7 +6,10 @@
 //
 // The sample weights sum to 1, so every sample lies on the triangle; with
 // weights summing to 0.99 every flammable cell moved towards cell (0, 0, 0),
-// two cells and more on big meshes.
+// two cells and more on big meshes. Each sample is C + (A - C) a + (B - C) f,
+// which keeps the sum exact in float arithmetic as well (A a + B f + C w with
+// w = 1 - a - f puts some samples of a triangle within one cell into the cell
+// below it).
 #include "fire/grid_extraction.h"
 
 #include <algorithm>
@@ -57,14 +60,15 @@ void TevMeshGridExtractor::FillGrid(Build& b, const Vector3& va, const Vector3& 
     const float sourceLife = b.lifeTime[source];
     const int stamp = b.meshStamp;
     int previous = -1;
+    // p = A a + B f + C (1 - a - f), written as C + (A - C) a + (B - C) f so
+    // that the weights sum to exactly 1: a triangle inside one cell stays in it.
+    const Vector3 da = va - vc, db = vb - vc;
     for (float a = 0.0f; a <= 0.99f; a += 0.01f) {
-        const float ax = va.x * a, ay = va.y * a, az = va.z * a;
-        const float rest = 1.0f - a;
+        const float ax = vc.x + da.x * a, ay = vc.y + da.y * a, az = vc.z + da.z * a;
         for (float f = 0.0f; f <= 0.99f && a + f <= 0.99f; f += 0.01f) {
-            const float w = rest - f;
-            const float px = ax + vb.x * f + vc.x * w;
-            const float py = ay + vb.y * f + vc.y * w;
-            const float pz = az + vb.z * f + vc.z * w;
+            const float px = ax + db.x * f;
+            const float py = ay + db.y * f;
+            const float pz = az + db.z * f;
             const int cell = static_cast<int>(px) + xl * (static_cast<int>(py) + yl * static_cast<int>(pz));
             if (cell == previous) continue;  // the same writes as the sample before
             previous = cell;

@@ -3,6 +3,7 @@
 // logging facade, and the language and engine-object extensions.
 #pragma once
 
+#include "foundation/app_config.h"
 #include "foundation/asset_singleton.h"
 #include "foundation/contracts.h"
 #include "foundation/date_time.h"
@@ -19,7 +20,11 @@
 #include "foundation/object_ext.h"
 #include "foundation/physics_ext.h"
 #include "foundation/prefs.h"
+#include "foundation/sequence.h"
 #include "foundation/singleton.h"
 #include "foundation/text.h"
+#include "foundation/transform_ext.h"
 #include "foundation/type_name.h"
 #include "foundation/type_registry.h"
+#include "foundation/type_util.h"
+#include "foundation/vector_ext.h"

@@ -120,8 +120,8 @@ inline void LiteralFillGrid(TevGridInfo& grid, const Vector3& a, const Vector3& 
     tev::TevGridCells& cells = grid.Cells();
     for (float wa = 0.0f; wa <= 0.99f; wa += 0.01f) {
         for (float wb = 0.0f; wb <= 0.99f && wa + wb <= 0.99f; wb += 0.01f) {
-            const float wc = 1.0f - wa - wb;
-            const Vector3 p = a * wa + b * wb + c * wc;
+            // The weights wa, wb and 1 - wa - wb, summing to exactly 1.
+            const Vector3 p = c + (a - c) * wa + (b - c) * wb;
             const int px = static_cast<int>(p.x), py = static_cast<int>(p.y), pz = static_cast<int>(p.z);
             const int cell = grid.IndexOf(px, py, pz);
             grid.SetFlammable(px, py, pz, true);
