@@ -8,6 +8,8 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -103,6 +105,31 @@ protected:
     // Runs until the component has a grid (set-up after 1 s and the build).
     bool UntilGrid(const tev::TevFireCreator& fire) {
         return FramesUntil([&] { return fire.Grid() != nullptr; });
+    }
+    // Runs until the fire has started (its grid-created event was raised).
+    bool UntilStarted(tev::TevFireCreator& fire) {
+        auto started = std::make_shared<bool>(false);
+        fire.OnGridCreated().Add([started] { *started = true; });
+        return FramesUntil([started] { return *started; });
+    }
+    // The flammable cells of a grid with hit point 0 or below.
+    static int Burning(const tev::TevGridInfo& g) {
+        std::lock_guard<std::recursive_mutex> lock(g.CellLock());
+        int n = 0;
+        for (int c : g.FlammableIndexes()) n += g.HitPoint()[static_cast<std::size_t>(c)] <= 0.0f ? 1 : 0;
+        return n;
+    }
+    static float HitPointAt(const tev::TevGridInfo& g, int cell) {
+        std::lock_guard<std::recursive_mutex> lock(g.CellLock());
+        return g.HitPoint()[static_cast<std::size_t>(cell)];
+    }
+    // The world position of a cell of `fire`'s grid (its cached position).
+    static eng::Vector3 WorldOf(const tev::TevFireCreator& fire, int cell) {
+        return fire.transform().position() + fire.Grid()->GetCachedPositionAt(cell);
+    }
+    // A flammable cell near the middle of the grid's flammable list.
+    static int SomeFlammable(const tev::TevGridInfo& g) {
+        return g.FlammableIndexes()[g.FlammableIndexes().size() / 2];
     }
 
     TempFolder data;
