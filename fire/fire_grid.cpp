@@ -3,11 +3,13 @@
 #include "fire/fire_grid.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
 
 #include "engine/core/random.h"
+#include "foundation/inspector_attributes.h"
 
 namespace tev {
 
@@ -108,6 +110,32 @@ void TevGridInfo::SetBorderEmit(std::vector<std::uint8_t> v) {
         throw std::logic_error("a cell array of a grid that is spreading keeps its length");
     auto values = std::make_shared<std::vector<std::uint8_t>>(std::move(v));
     EditCells([values](const TevGridCellSpan& s) { std::copy(values->begin(), values->end(), s.borderEmit.begin()); });
+}
+
+void TevGridInfo::Bind(eng::TypeBinder<TevGridInfo>& b) {
+    b.Field("isFireStarted", &TevGridInfo::isFireStarted).Attribute(TevReadonlyAttribute{});
+    b.Field("referencePoint", &TevGridInfo::referencePoint);
+    b.Field("resolution", &TevGridInfo::resolution);
+    b.Field("xLength", &TevGridInfo::xLength);
+    b.Field("yLength", &TevGridInfo::yLength);
+    b.Field("zLength", &TevGridInfo::zLength);
+    b.Field("mins", &TevGridInfo::mins);
+    b.Field("maxs", &TevGridInfo::maxs);
+    b.Field("maxsMinsDif", &TevGridInfo::maxsMinsDif);
+    b.Field("flammable", &TevGridInfo::flammable);
+    b.Field("flammableIndexes", &TevGridInfo::flammableIndexes);
+    b.Field("flammableIndexesHashSet", &TevGridInfo::flammableIndexesHashSet);
+    b.Property("hitPoint", &TevGridInfo::HitPoint, &TevGridInfo::SetHitPoint);
+    b.Property("lifeTime", &TevGridInfo::LifeTime, &TevGridInfo::SetLifeTime);
+    b.Property("smoke", &TevGridInfo::Smoke, &TevGridInfo::SetSmoke).Attribute(TevFieldTooltipAttribute("0-100 range"));
+    b.Field("fireSpreaded", &TevGridInfo::fireSpreaded);
+    b.Field("borderIndexes", &TevGridInfo::borderIndexes);
+    b.Property("borderEmit", &TevGridInfo::BorderEmit, &TevGridInfo::SetBorderEmit);
+    b.Field("positions", &TevGridInfo::positions);
+    b.Property("meshBurnAmount", &TevGridInfo::MeshBurnAmount, &TevGridInfo::SetMeshBurnAmount);
+    b.Field("cellSize", &TevGridInfo::cellSize);
+    b.Field("pivotPoint", &TevGridInfo::pivotPoint);
+    b.Field("meshToNodeMapping", &TevGridInfo::meshToNodeMapping);
 }
 
 // ---- TevGridInfo: index arithmetic -------------------------------------------
@@ -342,3 +370,36 @@ void TevGridInfo::PublishCells(TevGridCells& fresh) {
 }
 
 }  // namespace tev
+
+namespace eng {
+
+void FieldCodec<tev::TevCellIndexSet>::Read(const Json& j, tev::TevCellIndexSet& out, ReadContext& ctx) {
+    std::vector<int> items;
+    FieldCodec<std::vector<int>>::Read(j, items, ctx);
+    out = tev::TevCellIndexSet(items.begin(), items.end());
+}
+
+Json FieldCodec<tev::TevCellIndexSet>::Write(const tev::TevCellIndexSet& v, WriteContext& ctx) {
+    return FieldCodec<std::vector<int>>::Write(v.Items(), ctx);
+}
+
+void FieldCodec<tev::TevMeshToNodeMapping>::Read(const Json& j, tev::TevMeshToNodeMapping& out, ReadContext& ctx) {
+    if (!j.is_object()) detail::ThrowKind("an object of lists by mesh index", j);
+    out.Clear();
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        int key = 0;
+        const std::string& name = it.key();
+        const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), key);
+        if (error != std::errc() || end != name.data() + name.size() || name.empty())
+            throw FieldError("mesh index \"" + name + "\" is not an integer");
+        FieldCodec<std::vector<int>>::Read(it.value(), out.GetOrAdd(key), ctx);
+    }
+}
+
+Json FieldCodec<tev::TevMeshToNodeMapping>::Write(const tev::TevMeshToNodeMapping& v, WriteContext& ctx) {
+    Json o = Json::object();
+    for (const auto& e : v) o[std::to_string(e.key)] = FieldCodec<std::vector<int>>::Write(e.cells, ctx);
+    return o;
+}
+
+}  // namespace eng

@@ -39,6 +39,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/data/registry.h"
 #include "engine/math/vector.h"
 
 namespace tev {
@@ -136,6 +137,12 @@ struct TevGridCellSpan {
 // and must not keep the span.
 using TevCellEdit = std::function<void(const TevGridCellSpan&)>;
 
+// An editor tooltip on a setting.
+struct TevFieldTooltipAttribute : eng::FieldAttribute {
+    explicit TevFieldTooltipAttribute(std::string text) : text(std::move(text)) {}
+    std::string text;
+};
+
 class TevGridInfo {
 public:
     // The starting and the highest hit point.
@@ -227,6 +234,10 @@ public:
     // For each mesh index, the flammable cells its triangles touched.
     TevMeshToNodeMapping& MeshToNodeMapping() { return meshToNodeMapping; }
     const TevMeshToNodeMapping& MeshToNodeMapping() const { return meshToNodeMapping; }
+
+    // The editor settings: every field under its own name; isFireStarted is
+    // read-only and smoke carries the tooltip "0-100 range".
+    static void Bind(eng::TypeBinder<TevGridInfo>& b);
 
     // ---- index arithmetic --------------------------------------------------
 
@@ -360,3 +371,20 @@ private:
 };
 
 }  // namespace tev
+
+namespace eng {
+// In scene files: the set as a list of indexes, the map as an object with one
+// list per mesh index ("0": [...]).
+template <>
+struct FieldCodec<tev::TevCellIndexSet> {
+    static std::string Kind() { return "set<int>"; }
+    static void Read(const Json& j, tev::TevCellIndexSet& out, ReadContext& ctx);
+    static Json Write(const tev::TevCellIndexSet& v, WriteContext& ctx);
+};
+template <>
+struct FieldCodec<tev::TevMeshToNodeMapping> {
+    static std::string Kind() { return "map<int, list<int>>"; }
+    static void Read(const Json& j, tev::TevMeshToNodeMapping& out, ReadContext& ctx);
+    static Json Write(const tev::TevMeshToNodeMapping& v, WriteContext& ctx);
+};
+}  // namespace eng

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "fire/fire_grid.h"
+#include "foundation/inspector_attributes.h"
 #include "tests/fire/fire_test_grids.h"
 
 namespace {
@@ -230,6 +231,26 @@ TEST(FireGrid, CopyHasItsOwnLockAndCellSetAndMapKeepOrder) {
     EXPECT_TRUE(set.Contains(-4));
     EXPECT_TRUE(set.Contains(100000000));
     EXPECT_FALSE(set.Contains(4));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FireGrid, EditorSettingsAreEveryFieldWithItsMarks) {
+    const auto& fields = eng::detail::StructFields<tev::TevGridInfo>();
+    std::vector<std::string> names;
+    for (const auto& f : fields) names.push_back(f.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"isFireStarted", "referencePoint", "resolution", "xLength", "yLength",
+                                               "zLength", "mins", "maxs", "maxsMinsDif", "flammable",
+                                               "flammableIndexes", "flammableIndexesHashSet", "hitPoint", "lifeTime",
+                                               "smoke", "fireSpreaded", "borderIndexes", "borderEmit", "positions",
+                                               "meshBurnAmount", "cellSize", "pivotPoint", "meshToNodeMapping"}));
+    EXPECT_NE(fields[0].FindAttribute<tev::TevReadonlyAttribute>(), nullptr);
+    EXPECT_EQ(fields[1].FindAttribute<tev::TevReadonlyAttribute>(), nullptr);
+    const auto* tip = fields[14].FindAttribute<tev::TevFieldTooltipAttribute>();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->text, "0-100 range");
 }
 
 }  // namespace
