@@ -154,15 +154,13 @@ std::shared_ptr<TevGridInfo> TevFireCreator::ReadGrid() {
     const TevGridStore store(gridFileName_);
     TevGridStore::ReadResult read;
     if (dataPath == TevAppDataPath::Resources) {
+        // Authored grids first, then the one an earlier run built.
         read = store.ReadFromResources();
-        if (!read.grid && read.error.empty()) read = store.ReadFrom(TevAppDataPath::PersistentDataPath);
+        if (!read.grid && !read.invalid && read.error.empty()) read = store.ReadFrom(TevAppDataPath::PersistentDataPath);
     } else {
         read = store.ReadFrom(dataPath);
     }
-    if (!read.error.empty()) {
-        eng::Log::Error(read.error + "; the grid is built again", this);
-        return nullptr;
-    }
+    if (!read.error.empty()) eng::Log::Error(read.error + "; the grid is built again", this);
     if (read.grid) eng::Log::Info("Fire grid of " + gridFileName_ + " read from " + read.where, this);
     return read.grid;
 }

@@ -20,8 +20,9 @@ class TevGridStore {
 public:
     struct ReadResult {
         std::shared_ptr<TevGridInfo> grid;  // null: no grid (see error)
-        std::string where;                  // the file read
-        std::string error;                  // empty: read, or no file there
+        std::string where;                  // the file looked at
+        std::string error;                  // the file could not be read (not reported yet)
+        bool invalid = false;               // a file that is not a valid grid (reported)
     };
 
     explicit TevGridStore(std::string name) : name_(std::move(name)) {}
@@ -29,12 +30,13 @@ public:
     // The grid file authored in the resources. No file: no grid, no error.
     ReadResult ReadFromResources() const;
     // The grid file at `place` (Resources reads the resources). No folder or
-    // no file: no grid, no error. A file that cannot be read or is not a grid
-    // file: no grid, and an error naming the file and what is wrong.
+    // no file: no grid, nothing else. A file that is not a valid grid file:
+    // no grid, `invalid`, and the grid reader has logged one error line
+    // naming it. A file that cannot be read: no grid and `error`.
     ReadResult ReadFrom(TevAppDataPath place) const;
     // Writes `grid` to the file at `place` (its folders made as needed); false
     // with `error` naming the file and the problem. The resources are
-    // read-only: writing there fails.
+    // read-only: Resources writes to the persistent file of the same name.
     bool Write(TevAppDataPath place, const TevGridInfo& grid, std::string& where, std::string& error) const;
 
     // The file at `place`.
