@@ -52,6 +52,18 @@ inline eng::EngineConfig FireConfig(const fs::path& assets, const fs::path& data
     return config;
 }
 
+// The flammable cells of a grid with hit point 0 or below.
+inline int Burning(const tev::TevGridInfo& g) {
+    std::lock_guard<std::recursive_mutex> lock(g.CellLock());
+    int n = 0;
+    for (int c : g.FlammableIndexes()) n += g.HitPoint()[static_cast<std::size_t>(c)] <= 0.0f ? 1 : 0;
+    return n;
+}
+inline float HitPointAt(const tev::TevGridInfo& g, int cell) {
+    std::lock_guard<std::recursive_mutex> lock(g.CellLock());
+    return g.HitPoint()[static_cast<std::size_t>(cell)];
+}
+
 class FireSceneTest : public ::testing::Test {
 protected:
     static constexpr float kDt = 1.0f / 50.0f;
@@ -111,17 +123,6 @@ protected:
         auto started = std::make_shared<bool>(false);
         fire.OnGridCreated().Add([started] { *started = true; });
         return FramesUntil([started] { return *started; });
-    }
-    // The flammable cells of a grid with hit point 0 or below.
-    static int Burning(const tev::TevGridInfo& g) {
-        std::lock_guard<std::recursive_mutex> lock(g.CellLock());
-        int n = 0;
-        for (int c : g.FlammableIndexes()) n += g.HitPoint()[static_cast<std::size_t>(c)] <= 0.0f ? 1 : 0;
-        return n;
-    }
-    static float HitPointAt(const tev::TevGridInfo& g, int cell) {
-        std::lock_guard<std::recursive_mutex> lock(g.CellLock());
-        return g.HitPoint()[static_cast<std::size_t>(cell)];
     }
     // The world position of a cell of `fire`'s grid (its cached position).
     static eng::Vector3 WorldOf(const tev::TevFireCreator& fire, int cell) {
