@@ -88,8 +88,13 @@ private:
     int xLength_ = 0, yLength_ = 0, zLength_ = 0;
     std::size_t n_ = 0;
     std::vector<std::uint8_t> flammable_;
-    std::vector<std::uint8_t> inFlammableSet_;
     std::vector<std::uint8_t> processed_;
+    // Per cell, bit o for neighbour offset o (x outermost, then y, then z; the
+    // box clipped to the grid): flammable neighbours (the cell included), and
+    // neighbours outside the flammable set (the cell excluded).
+    std::vector<std::uint32_t> flammableMask_;
+    std::vector<std::uint32_t> airMask_;
+    int offsets_[27] = {};
     std::vector<int> borderIndexes_;
     std::vector<std::pair<int, std::vector<int>>> meshes_;
 };

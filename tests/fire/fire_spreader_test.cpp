@@ -185,6 +185,12 @@ TEST(SpreadTick, EqualsTheLiteralTickCellForCellOnRandomGrids) {
         {.xl = 17, .yl = 3, .zl = 11, .flammable = 0.1, .burning = 1.0, .smoky = 0.9, .lowHit = 0.3},
         {.xl = 20, .yl = 10, .zl = 20, .flammable = 0.25, .burning = 0.1, .smoky = 0.1},
         {.xl = 2, .yl = 2, .zl = 2, .flammable = 0.0, .smoky = 1.0},
+        // Mostly air: long runs of cells evening out their whole box.
+        {.xl = 24, .yl = 9, .zl = 13, .flammable = 0.01, .burning = 0.5, .smoky = 0.3, .lowHit = 0.01},
+        {.xl = 16, .yl = 6, .zl = 7, .flammable = 0.0, .smoky = 0.05, .lowHit = 0.0, .spentFuel = 0.0},
+        // Sums that do not come out exact in double precision.
+        {.xl = 14, .yl = 8, .zl = 9, .flammable = 0.02, .smoky = 0.5, .extremeSmoke = 0.3},
+        {.xl = 10, .yl = 10, .zl = 10, .flammable = 0.3, .smoky = 0.6, .extremeSmoke = 0.05},
     };
     for (std::uint32_t seed = 1; seed <= 8; ++seed) {
         for (const RandomGridSpec& spec : specs) {

@@ -45,6 +45,7 @@ struct RandomGridSpec {
     double spentFuel = 0.05;  // share of cells at a random life time in [0, 100]
     int meshes = 5;           // flammable cells are spread over this many meshes
     bool setOutsideList = true;  // a few flammable cells missing from the set, a few air cells in it
+    double extremeSmoke = 0.0;   // share of smoky cells with very small or very large smoke
 };
 
 // A seeded random grid in use: flags, hit points, fuel and smoke drawn from
@@ -64,6 +65,7 @@ inline tev::TevGridInfo MakeRandomGrid(std::uint32_t seed, const RandomGridSpec&
         if (u(rng) < spec.lowHit) hp[i] = static_cast<float>(-40.0 + 50.0 * u(rng));
         if (u(rng) < spec.spentFuel) life[i] = static_cast<float>(100.0 * u(rng));
         if (u(rng) < spec.smoky) smoke[i] = static_cast<float>(4.0 * u(rng));
+        if (smoke[i] > 0.0f && u(rng) < spec.extremeSmoke) smoke[i] = u(rng) < 0.5 ? 1e-30f * smoke[i] : 1e9f * smoke[i];
     }
     g.SetHitPoint(hp);
     g.SetLifeTime(life);
