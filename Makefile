@@ -10,7 +10,7 @@ endif
 # Debian packages the build and the tests need.
 PACKAGES = build-essential cmake ninja-build pkg-config \
   libbullet-dev librecast-dev nlohmann-json3-dev libcurl4-openssl-dev libstb-dev \
-  libssl-dev libcli11-dev libsdl2-dev libsdl2-ttf-dev libfontconfig-dev \
+  libssl-dev openssl libcli11-dev libsdl2-dev libsdl2-ttf-dev libfontconfig-dev \
   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core \
   xvfb xauth libgl1-mesa-dri libgl-dev
 
