@@ -169,6 +169,7 @@ void ParticleSystem::Bind(TypeBinder<ParticleSystem>& b) {
         .Field("colorOverLifetime", &ParticleSystem::colorOverLifetime)
         .Field("endColor", &ParticleSystem::endColor)
         .Field("endSizeMultiplier", &ParticleSystem::endSizeMultiplier)
+        .Field("additive", &ParticleSystem::additive)
         .Property(
             "lightsEnabled", [](const ParticleSystem& s) { return s.lights_.enabled; },
             [](ParticleSystem& s, bool v) { s.lights_.enabled = v; })

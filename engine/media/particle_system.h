@@ -85,6 +85,8 @@ public:
     Color endColor{1.0f, 1.0f, 1.0f, 0.0f};
     // Size over the lifetime: from the start size to start size x this.
     float endSizeMultiplier = 1.0f;
+    // Drawn adding light (flames, sparks) rather than covering what is behind.
+    bool additive = false;
 
     ParticleLights& lights() { return lights_; }
     const ParticleLights& lights() const { return lights_; }

@@ -647,18 +647,24 @@ void FrameRenderer::Impl::DrawWorld(const Camera& camera) {
         glFrontFace(GL_CCW);
     }
 
-    // Particles: soft discs facing the camera.
-    v.clear();
-    for (const ParticleSystem* ps : particles) {
-        for (const Particle& p : ps->particles()) {
-            const float h = p.size * 0.5f;
-            if (!(h > 0)) continue;
-            const Vector3 r = eyeRight * h, u = eyeUp * h;
-            AddQuad(v, p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u, {0, 0}, {1, 1},
-                    p.color);
+    // Particles: soft discs facing the camera; blended systems first, then
+    // the additive ones (which add their light over everything behind them).
+    for (const bool additive : {false, true}) {
+        v.clear();
+        for (const ParticleSystem* ps : particles) {
+            if (ps->additive != additive) continue;
+            for (const Particle& p : ps->particles()) {
+                const float h = p.size * 0.5f;
+                if (!(h > 0)) continue;
+                const Vector3 r = eyeRight * h, u = eyeUp * h;
+                AddQuad(v, p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u, {0, 0},
+                        {1, 1}, p.color);
+            }
         }
+        if (additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        DrawFlat(viewProj, GL_TRIANGLES, v, whiteTexture, true);
     }
-    DrawFlat(viewProj, GL_TRIANGLES, v, whiteTexture, true);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
     glDepthMask(GL_TRUE);
     glDisable(GL_DEPTH_TEST);
