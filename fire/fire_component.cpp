@@ -154,9 +154,13 @@ std::shared_ptr<TevGridInfo> TevFireCreator::ReadGrid() {
     const TevGridStore store(gridFileName_);
     TevGridStore::ReadResult read;
     if (dataPath == TevAppDataPath::Resources) {
-        // Authored grids first, then the one an earlier run built.
+        // Authored grids first, then the one an earlier run built (also when
+        // the authored file is broken: that has been reported already).
         read = store.ReadFromResources();
-        if (!read.grid && !read.invalid && read.error.empty()) read = store.ReadFrom(TevAppDataPath::PersistentDataPath);
+        if (!read.grid) {
+            if (!read.error.empty()) eng::Log::Error(read.error, this);
+            read = store.ReadFrom(TevAppDataPath::PersistentDataPath);
+        }
     } else {
         read = store.ReadFrom(dataPath);
     }

@@ -118,6 +118,24 @@ TEST(FireGridFiles, ABrokenGridFileIsReportedAndTheGridBuiltAgain) {
         << "the rebuilt grid replaced the broken file";
 }
 
+TEST(FireGridFiles, ABrokenAuthoredGridFallsBackToTheOneBuiltBefore) {
+    OwnAssets own;
+    TempFolder data;
+    {
+        FireRun build(own.assets(), data.path(), TevAppDataPath::Resources, "Level3");
+        ASSERT_TRUE(build.Start());
+        ASSERT_TRUE(build.Built());
+    }
+    fs::create_directories(own.assets() / "Resources" / "Data" / "GridInfos");
+    std::ofstream(own.assets() / "Resources" / "Data" / "GridInfos" / "Level3.json") << "[1, 2";
+    FireRun run(own.assets(), data.path(), TevAppDataPath::Resources, "Level3");
+    ASSERT_TRUE(run.Start());
+    EXPECT_TRUE(run.log->Contains(eng::LogLevel::Error, "Resources/Data/GridInfos/Level3.json"));
+    EXPECT_TRUE(run.log->Contains(eng::LogLevel::Info, (data.path() / "Data" / "GridInfos" / "Level3.json").string()));
+    EXPECT_TRUE(run.Read());
+    EXPECT_FALSE(run.Built());
+}
+
 TEST(FireGridFiles, AGridThatCannotBeWrittenStillBurns) {
     OwnAssets own;
     TempFolder data;
