@@ -30,8 +30,9 @@
 // that had to be built is written to the persistent folder, so the next run
 // reads it. PersistentDataPath and Default read and write the persistent
 // folder. A grid file that cannot be read is reported (one error line naming
-// it) and the grid is built again; a grid that cannot be written is reported
-// and used all the same. Info lines say where each grid came from.
+// it): a broken authored file falls back to the data folder's, a broken data
+// folder file is built again; a grid that cannot be written is reported and
+// used all the same. Info lines say where each grid came from.
 //
 // Mesh index: the position of a mesh among the kept meshes; the grid's mesh
 // map and burn amounts and `meshRenderers` use it, so a grid file fits only a
