@@ -43,6 +43,13 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
     cli.add_option("--screenshot", o.screenshot, "Write the last drawn frame as a PNG when the run ends");
     cli.add_option("--font", o.fontFile, "Font file for the window's labels (default: DejaVu Sans, via fontconfig)")
         ->check(CLI::ExistingFile);
+    cli.add_option("--scene", o.scene,
+                   "Development: open the scene Scenes/NAME.json (also one outside the build list) instead of the "
+                   "boot scene")
+        ->check([](const std::string& v) {
+            const bool plain = !v.empty() && v != "." && v != ".." && v.find_first_of("/\\") == std::string::npos;
+            return plain ? std::string() : "--scene takes a scene name without folders, e.g. FireDemo";
+        });
     cli.add_flag("--debug-draw", o.debugDraw, "Draw the debug drawers' shapes over the scene (development)");
 
     auto stop = [&](const CliStop& why) {

@@ -23,6 +23,7 @@ struct Options {
     std::string inputScript;             // scripted input for headless runs
     std::string screenshot;              // PNG of the last drawn frame, written at the end
     std::string fontFile;                // label font of the window; empty: DejaVu Sans via fontconfig
+    std::string scene;                   // development: open Scenes/<scene>.json instead of the boot scene
     bool debugDraw = false;              // the window draws the debug drawers' shapes over the scene
 };
 

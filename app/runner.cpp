@@ -1,12 +1,18 @@
 #include "app/runner.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "engine/core/core.h"
 #include "engine/data/data_folder_lock.h"
@@ -14,6 +20,7 @@
 #include "engine/data/scene_file.h"
 #include "engine/input/input.h"
 #include "engine/input/scripted_input_driver.h"
+#include "engine/media/audio_output.h"
 #include "engine/render/render.h"
 #include "engine/sdk/sdk.h"
 
@@ -23,6 +30,50 @@ namespace {
 std::atomic<bool> g_stopSignal{false};
 
 extern "C" void OnStopSignal(int) { g_stopSignal = true; }
+
+// Boots into the scene Scenes/<name>.json in place of the boot scene, for
+// development: the build settings and layer names are read as a normal boot
+// reads them, the scene is added to the end of the build list when it is not
+// in it, and it is the one scene loaded. Throws std::runtime_error naming
+// the file that is missing or broken.
+void BootScene(eng::Engine& engine, const std::filesystem::path& assets, const std::string& name) {
+    const std::string path = "Scenes/" + name + ".json";
+    if (!std::filesystem::exists(assets / path))
+        throw std::runtime_error("--scene " + name + ": no scene file " + (assets / path).string());
+    std::vector<std::string> scenes = eng::ReadBuildSettings((assets / "build.json").string());
+    const std::filesystem::path layers = assets / "layers.json";
+    if (std::filesystem::exists(layers)) {
+        std::ifstream in(layers);
+        const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+        if (!doc.is_object() || !doc.contains("layers") || !doc["layers"].is_object())
+            throw std::runtime_error(layers.string() + ": expected {\"layers\": {\"Name\": number, ...}}");
+        std::vector<std::pair<std::string, int>> names;
+        for (const auto& [layer, value] : doc["layers"].items()) {
+            if (!value.is_number_integer() || value.get<int>() < 0 || value.get<int>() > 31)
+                throw std::runtime_error(layers.string() + ": layer \"" + layer + "\" must be a number from 0 to 31");
+            names.emplace_back(layer, value.get<int>());
+        }
+        eng::LayerMask::SetLayerNames(names);
+    }
+    auto it = std::find(scenes.begin(), scenes.end(), path);
+    if (it == scenes.end()) it = scenes.insert(scenes.end(), path);
+    const int index = static_cast<int>(it - scenes.begin());
+    engine.SetBuildScenes(std::move(scenes));
+    if (!engine.LoadSceneNow(index, eng::LoadSceneMode::Single))
+        throw std::runtime_error("the scene \"" + path + "\" could not be loaded");
+}
+
+// Sound: window runs play through SDL's own choice of driver (SDL_AUDIODRIVER
+// when set); headless runs through SDL_AUDIODRIVER when set, else SDL's
+// dummy driver, which plays to nowhere in real time. A device that cannot be
+// opened leaves the game silent after one warning.
+void OpenSound(bool headless) {
+    eng::AudioOutputSettings settings;
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    if (headless) settings.driver = driver && *driver ? driver : "dummy";
+    std::string error;
+    if (!eng::AudioOutput::Open(settings, error)) eng::Log::Warning("no sound: " + error);
+}
 
 }  // namespace
 
@@ -96,8 +147,11 @@ int Run(const Options& options, const std::string& executablePath) {
         eng::Input::AddDriver(script);
     }
 
+    OpenSound(options.headless);
+
     try {
-        engine.Boot();
+        if (options.scene.empty()) engine.Boot();
+        else BootScene(engine, assets, options.scene);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "error: %s\n", e.what());
         return 2;

@@ -1,11 +1,25 @@
 #include "engine/media/audio.h"
 
+#include <SDL.h>
+
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/engine.h"
 #include "engine/data/registry.h"
+#include "engine/data/resources.h"
+#include "engine/media/audio_output.h"
 
 namespace eng {
+
+void AudioClip::SetSamples(AudioSamples samples) {
+    if (samples.channels <= 0 || samples.sampleRate <= 0) {
+        samples_.reset();
+        return;
+    }
+    length_ = static_cast<float>(static_cast<double>(samples.frames()) / samples.sampleRate);
+    samples_ = std::make_shared<const AudioSamples>(std::move(samples));
+}
 
 void AudioClip::Bind(TypeBinder<AudioClip>& b) {
     b.Property(
@@ -16,6 +30,9 @@ void AudioSource::Play() {
     time_ = 0.0f;
     paused_ = false;
     playing_ = clip_ != nullptr;
+    static std::uint64_t lastSerial = 0;
+    playSerial_ = ++lastSerial;
+    if (playing_) AudioOutput::Track(*this);
 }
 
 void AudioSource::Stop() {
@@ -28,7 +45,10 @@ void AudioSource::Pause() {
     if (playing_) paused_ = true;
 }
 
-void AudioSource::UnPause() { paused_ = false; }
+void AudioSource::UnPause() {
+    paused_ = false;
+    if (playing_) AudioOutput::Track(*this);
+}
 
 void AudioSource::OnBecameActive() {
     if (playOnAwake) Play();
@@ -60,10 +80,60 @@ void AudioSource::Bind(TypeBinder<AudioSource>& b) {
         .Field("pitch", &AudioSource::pitch)
         .Field("loop", &AudioSource::loop)
         .Field("mute", &AudioSource::mute)
-        .Field("playOnAwake", &AudioSource::playOnAwake);
+        .Field("playOnAwake", &AudioSource::playOnAwake)
+        .Field("spatialBlend", &AudioSource::spatialBlend)
+        .Field("minDistance", &AudioSource::minDistance)
+        .Field("maxDistance", &AudioSource::maxDistance);
 }
 
 }  // namespace eng
 
 ENG_REGISTER_ASSET(eng::AudioClip, "AudioClip");
 ENG_REGISTER_COMPONENT(eng::AudioSource, "AudioSource");
+
+namespace {
+
+// A WAV file as a clip: its samples converted to floats, keeping the file's
+// rate and (up to two) channels.
+std::unique_ptr<eng::Object> LoadWavFile(const std::filesystem::path& file, const std::string&, std::string& error) {
+    SDL_AudioSpec spec{};
+    Uint8* buffer = nullptr;
+    Uint32 bytes = 0;
+    if (!SDL_LoadWAV(file.string().c_str(), &spec, &buffer, &bytes)) {
+        error = std::string("not a readable WAV file: ") + SDL_GetError();
+        return nullptr;
+    }
+    const int channels = spec.channels >= 2 ? 2 : 1;
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, static_cast<Uint8>(channels),
+                          spec.freq) < 0) {
+        error = std::string("unsupported WAV sample format: ") + SDL_GetError();
+        SDL_FreeWAV(buffer);
+        return nullptr;
+    }
+    std::vector<Uint8> work(static_cast<std::size_t>(bytes) * static_cast<std::size_t>(cvt.len_mult > 0 ? cvt.len_mult : 1));
+    std::memcpy(work.data(), buffer, bytes);
+    SDL_FreeWAV(buffer);
+    cvt.buf = work.data();
+    cvt.len = static_cast<int>(bytes);
+    if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) {
+        error = std::string("cannot convert the WAV samples: ") + SDL_GetError();
+        return nullptr;
+    }
+    const int outBytes = cvt.needed ? cvt.len_cvt : static_cast<int>(bytes);
+    eng::AudioSamples samples;
+    samples.channels = channels;
+    samples.sampleRate = spec.freq;
+    samples.data.resize(static_cast<std::size_t>(outBytes) / sizeof(float));
+    std::memcpy(samples.data.data(), work.data(), samples.data.size() * sizeof(float));
+    auto clip = std::make_unique<eng::AudioClip>();
+    clip->SetSamples(std::move(samples));
+    return clip;
+}
+
+const bool kAudioLoadersRegistered = [] {
+    eng::Resources::RegisterFileLoader(".wav", &LoadWavFile);
+    return true;
+}();
+
+}  // namespace

@@ -1,7 +1,17 @@
-// Audio clips and sources. There is no sound output: a source keeps the play
-// state and the play position in real (unscaled) time, so that game logic and
-// tests see what a listener would hear.
+// Audio clips and sources.
+//
+// A source keeps the play state and the play position in real (unscaled)
+// time, so that game logic and tests see what a listener would hear. When an
+// audio output is open (engine/media/audio_output.h) every playing source is
+// also mixed into it: the clip's samples at the source's volume and pitch,
+// looping when asked, and, for a 3D source (spatialBlend above 0), heard at
+// its position relative to the listener (the main camera): farther is
+// quieter, and a source to the listener's right is heard more on the right.
 #pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
@@ -12,6 +22,14 @@ namespace eng {
 template <class T>
 class TypeBinder;
 
+// PCM samples of a clip: interleaved floats in -1..1.
+struct AudioSamples {
+    std::vector<float> data;
+    int channels = 1;
+    int sampleRate = 44100;
+    long long frames() const { return channels > 0 ? static_cast<long long>(data.size()) / channels : 0; }
+};
+
 class AudioClip : public Asset {
 public:
     AudioClip() = default;
@@ -21,11 +39,18 @@ public:
     float length() const { return length_; }
     void SetLength(float seconds) { length_ = seconds < 0 ? 0 : seconds; }
 
+    // The clip's sound (a clip with a length only is silent). Setting samples
+    // sets the length to theirs. `.wav` files in the resources load as clips
+    // with samples.
+    void SetSamples(AudioSamples samples);
+    std::shared_ptr<const AudioSamples> samples() const { return samples_; }
+
     std::string TypeName() const override { return "eng::AudioClip"; }
     static void Bind(TypeBinder<AudioClip>& b);
 
 private:
     float length_ = 0.0f;
+    std::shared_ptr<const AudioSamples> samples_;
 };
 
 class AudioSource : public Component {
@@ -44,11 +69,21 @@ public:
     // Play position in seconds within the clip.
     float time() const { return time_; }
 
-    float volume = 1.0f;  // clamped to 0..1 when read by a mixer
+    float volume = 1.0f;  // clamped to 0..1 when mixed
     float pitch = 1.0f;   // play speed; the position advances by |pitch| x real time
     bool loop = false;
     bool mute = false;
     bool playOnAwake = true;
+    // 0: heard the same everywhere (2D); 1: heard at the object's position
+    // (3D); between: a mix of both.
+    float spatialBlend = 0.0f;
+    // 3D: full volume up to minDistance from the listener, then falling as
+    // minDistance / distance, silent beyond maxDistance.
+    float minDistance = 1.0f;
+    float maxDistance = 500.0f;
+
+    // Changes with every Play (the mixer starts a new voice for each).
+    std::uint64_t playSerial() const { return playSerial_; }
 
     void OnBecameActive() override;
     void OnBecameInactive() override;
@@ -62,6 +97,7 @@ private:
     bool playing_ = false;
     bool paused_ = false;
     float time_ = 0.0f;
+    std::uint64_t playSerial_ = 0;
 };
 
 }  // namespace eng

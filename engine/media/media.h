@@ -5,6 +5,7 @@
 
 #include "engine/media/animator.h"
 #include "engine/media/audio.h"
+#include "engine/media/audio_output.h"
 #include "engine/media/camera.h"
 #include "engine/media/camera_rig.h"
 #include "engine/media/light.h"

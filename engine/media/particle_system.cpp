@@ -70,6 +70,8 @@ void ParticleSystem::EmitOne(const EmitParams& params) {
     p.velocity = params.velocity ? *params.velocity : dir * startSpeed;
     p.color = params.startColor ? *params.startColor : startColor;
     p.size = params.startSize ? *params.startSize : startSize;
+    p.startColor = p.color;
+    p.startSize = p.size;
     p.lifetime = params.startLifetime ? *params.startLifetime : startLifetime;
     p.remainingLifetime = p.lifetime;
     particles_.push_back(p);
@@ -106,6 +108,9 @@ void ParticleSystem::Simulate(float dt) {
         p.remainingLifetime -= dt;
         p.velocity += gravity * dt;
         p.position += p.velocity * dt;
+        const float age = Mathf::Clamp01(p.normalizedAge());
+        if (colorOverLifetime) p.color = Color::Lerp(p.startColor, endColor, age);
+        if (endSizeMultiplier != 1.0f) p.size = p.startSize * Mathf::Lerp(1.0f, endSizeMultiplier, age);
     }
     particles_.erase(std::remove_if(particles_.begin(), particles_.end(),
                                     [](const Particle& p) { return p.remainingLifetime <= 0.0f; }),
@@ -161,6 +166,10 @@ void ParticleSystem::Bind(TypeBinder<ParticleSystem>& b) {
         .Field("gravityModifier", &ParticleSystem::gravityModifier)
         .Field("shapeRadius", &ParticleSystem::shapeRadius)
         .Field("destroyWhenFinished", &ParticleSystem::destroyWhenFinished)
+        .Field("colorOverLifetime", &ParticleSystem::colorOverLifetime)
+        .Field("endColor", &ParticleSystem::endColor)
+        .Field("endSizeMultiplier", &ParticleSystem::endSizeMultiplier)
+        .Field("additive", &ParticleSystem::additive)
         .Property(
             "lightsEnabled", [](const ParticleSystem& s) { return s.lights_.enabled; },
             [](ParticleSystem& s, bool v) { s.lights_.enabled = v; })

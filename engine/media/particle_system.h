@@ -34,6 +34,9 @@ struct Particle {
     float size = 1.0f;
     float lifetime = 1.0f;           // total, seconds
     float remainingLifetime = 1.0f;  // seconds
+    // As emitted (colour and size over the lifetime start from these).
+    Color startColor = Color::White();
+    float startSize = 1.0f;
     // 0 when born, 1 when it dies (for fading).
     float normalizedAge() const { return lifetime > 0 ? 1.0f - remainingLifetime / lifetime : 1.0f; }
 };
@@ -76,6 +79,14 @@ public:
     // random direction (any direction from the centre when 0).
     float shapeRadius = 0.0f;
     bool destroyWhenFinished = false;
+    // Colour over the lifetime: from the start colour to endColor (alpha
+    // included) when colorOverLifetime is set.
+    bool colorOverLifetime = false;
+    Color endColor{1.0f, 1.0f, 1.0f, 0.0f};
+    // Size over the lifetime: from the start size to start size x this.
+    float endSizeMultiplier = 1.0f;
+    // Drawn adding light (flames, sparks) rather than covering what is behind.
+    bool additive = false;
 
     ParticleLights& lights() { return lights_; }
     const ParticleLights& lights() const { return lights_; }

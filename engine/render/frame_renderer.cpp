@@ -33,22 +33,48 @@ uniform mat3 u_normalMatrix;
 uniform vec4 u_uvTransform;  // scale xy, offset zw
 out vec3 v_normal;
 out vec2 v_uv;
+out vec3 v_world;
 void main() {
-    gl_Position = u_viewProj * (u_model * vec4(a_position, 1.0));
+    vec4 world = u_model * vec4(a_position, 1.0);
+    gl_Position = u_viewProj * world;
     v_normal = u_normalMatrix * a_normal;
     v_uv = a_uv * u_uvTransform.xy + u_uvTransform.zw;
+    v_world = world.xyz;
 }
 )";
 
+// Burn (materials with "_BurnAmount", 0 unburnt to 1 burnt through): the
+// surface darkens as a whole and chars in patches. A patch chars where a
+// value noise over the world position (raised where the "_BumpMap" is high)
+// lies below the burn amount, so charring starts in spots and spreads until
+// everything is charcoal; a thin glowing rim of embers runs along the edge
+// of each charred patch while the burn goes on.
 constexpr const char* kMeshFragmentShader = R"(#version 330 core
 in vec3 v_normal;
 in vec2 v_uv;
+in vec3 v_world;
 uniform vec4 u_color;
 uniform vec3 u_toLight;     // unit, towards the light
 uniform vec3 u_lightColor;  // colour x intensity
 uniform float u_ambient;
 uniform sampler2D u_texture;
+uniform sampler2D u_bumpMap;
+uniform float u_burn;       // below 0: no burn material
 out vec4 o_color;
+float hash(vec3 p) {
+    p = fract(p * 0.3183099 + 0.1);
+    p *= 17.0;
+    return fract(p.x * p.y * p.z * (p.x + p.y + p.z));
+}
+float noise(vec3 x) {
+    vec3 i = floor(x);
+    vec3 f = fract(x);
+    f = f * f * (3.0 - 2.0 * f);
+    return mix(mix(mix(hash(i + vec3(0, 0, 0)), hash(i + vec3(1, 0, 0)), f.x),
+                   mix(hash(i + vec3(0, 1, 0)), hash(i + vec3(1, 1, 0)), f.x), f.y),
+               mix(mix(hash(i + vec3(0, 0, 1)), hash(i + vec3(1, 0, 1)), f.x),
+                   mix(hash(i + vec3(0, 1, 1)), hash(i + vec3(1, 1, 1)), f.x), f.y), f.z);
+}
 void main() {
     vec3 n = v_normal;
     float len = length(n);
@@ -58,7 +84,20 @@ void main() {
     float diffuse = max(dot(n, u_toLight), 0.0);
     vec4 base = u_color * texture(u_texture, v_uv);
     vec3 light = vec3(u_ambient) + (1.0 - u_ambient) * diffuse * u_lightColor;
-    o_color = vec4(base.rgb * light, base.a);
+    vec3 rgb = base.rgb * light;
+    if (u_burn > 0.0) {
+        float burn = clamp(u_burn, 0.0, 1.0);
+        float pattern = 0.65 * noise(v_world * 1.7) + 0.35 * noise(v_world * 5.3);
+        pattern = mix(pattern, pattern * 0.7 + 0.3 * texture(u_bumpMap, v_uv).r, 0.3);
+        float threshold = burn * 1.25;
+        float charred = smoothstep(pattern - 0.04, pattern + 0.04, threshold);
+        vec3 charcoal = vec3(0.045, 0.035, 0.03) * (0.6 + 0.4 * light);
+        rgb *= 1.0 - 0.55 * burn;
+        rgb = mix(rgb, charcoal, charred);
+        float rim = (1.0 - smoothstep(0.0, 0.08, abs(threshold - pattern - 0.06))) * (1.0 - burn * burn);
+        rgb += vec3(1.0, 0.35, 0.05) * rim * 0.9;
+    }
+    o_color = vec4(rgb, base.a);
 }
 )";
 
@@ -369,6 +408,7 @@ bool FrameRenderer::Init(const std::string& fontFile, std::string& error) {
 
     glUseProgram(s.meshProgram);
     SetInt(s.meshProgram, "u_texture", 0);
+    SetInt(s.meshProgram, "u_bumpMap", 1);
     glUseProgram(s.flatProgram);
     SetInt(s.flatProgram, "u_texture", 0);
     glUseProgram(0);
@@ -492,6 +532,17 @@ void FrameRenderer::Impl::DrawWorld(const Camera& camera) {
             offset = m->GetTextureOffset("_MainTex");
         }
         glBindTexture(GL_TEXTURE_2D, texture);
+        // The burn material's amount and height map (unit 1).
+        float burn = -1.0f;
+        GLuint bump = whiteTexture;
+        if (m && m->HasProperty("_BurnAmount")) {
+            burn = m->GetFloat("_BurnAmount");
+            if (m->GetTexture("_BumpMap") && item.gpu->hasUv) bump = TextureFor(m->GetTexture("_BumpMap"));
+        }
+        SetFloat(meshProgram, "u_burn", burn);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, bump);
+        glActiveTexture(GL_TEXTURE0);
         SetMatrix(meshProgram, "u_model", item.model);
         const Matrix4x4 normal = item.model.inverse().transpose();
         const float n3[9] = {normal(0, 0), normal(1, 0), normal(2, 0), normal(0, 1), normal(1, 1),
@@ -596,18 +647,24 @@ void FrameRenderer::Impl::DrawWorld(const Camera& camera) {
         glFrontFace(GL_CCW);
     }
 
-    // Particles: soft discs facing the camera.
-    v.clear();
-    for (const ParticleSystem* ps : particles) {
-        for (const Particle& p : ps->particles()) {
-            const float h = p.size * 0.5f;
-            if (!(h > 0)) continue;
-            const Vector3 r = eyeRight * h, u = eyeUp * h;
-            AddQuad(v, p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u, {0, 0}, {1, 1},
-                    p.color);
+    // Particles: soft discs facing the camera; blended systems first, then
+    // the additive ones (which add their light over everything behind them).
+    for (const bool additive : {false, true}) {
+        v.clear();
+        for (const ParticleSystem* ps : particles) {
+            if (ps->additive != additive) continue;
+            for (const Particle& p : ps->particles()) {
+                const float h = p.size * 0.5f;
+                if (!(h > 0)) continue;
+                const Vector3 r = eyeRight * h, u = eyeUp * h;
+                AddQuad(v, p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u, {0, 0},
+                        {1, 1}, p.color);
+            }
         }
+        if (additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        DrawFlat(viewProj, GL_TRIANGLES, v, whiteTexture, true);
     }
-    DrawFlat(viewProj, GL_TRIANGLES, v, whiteTexture, true);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
     glDepthMask(GL_TRUE);
     glDisable(GL_DEPTH_TEST);

@@ -135,4 +135,30 @@ TEST_F(ParticleTest, EmitAtAPositionAndPlayOnAwake) {
     EXPECT_TRUE(awake.isPlaying());
 }
 
+TEST_F(ParticleTest, ColourAndSizeFollowTheLifetimeWhenAsked) {
+    ParticleSystem& ps = Effect("Flame");
+    ps.colorOverLifetime = true;
+    ps.startColor = eng::Color(1.0f, 0.8f, 0.2f, 1.0f);
+    ps.endColor = eng::Color(0.6f, 0.1f, 0.0f, 0.0f);
+    ps.endSizeMultiplier = 0.5f;
+    ps.startSize = 2.0f;
+    ps.startLifetime = 1.0f;
+    eng::EmitParams at;
+    at.position = eng::Vector3(0, 1, 0);
+    ps.Emit(at, 1);
+    ps.Simulate(0.5f);
+    ASSERT_EQ(ps.particleCount(), 1);
+    const eng::Particle& p = ps.particles()[0];
+    EXPECT_NEAR(p.color.r, 0.8f, 1e-5f);
+    EXPECT_NEAR(p.color.g, 0.45f, 1e-5f);
+    EXPECT_NEAR(p.color.a, 0.5f, 1e-5f);
+    EXPECT_NEAR(p.size, 1.5f, 1e-5f);
+
+    ParticleSystem& plain = Effect("Plain");
+    plain.Emit(at, 1);
+    plain.Simulate(0.25f);
+    EXPECT_EQ(plain.particles()[0].color.a, 1.0f) << "without colour over the lifetime the colour stays";
+    EXPECT_EQ(plain.particles()[0].size, plain.startSize);
+}
+
 }  // namespace

@@ -1,0 +1,219 @@
+// Where the fire component keeps its grid: read or built and written, with
+// each dataPath; one file per fire component; a write that fails.
+#include <fstream>
+
+#include "engine/core/log.h"
+#include "fire/grid_files.h"
+#include "tests/fire/component_fixture.h"
+
+namespace fire_test {
+namespace {
+
+using tev::TevAppDataPath;
+using tev::TevFireCreator;
+
+// A run of the engine over the given assets and data folder with one fire
+// component on a cube; `Run` sets it up and reports the log.
+struct FireRun {
+    FireRun(const fs::path& assets, const fs::path& data, TevAppDataPath place, const std::string& sceneName)
+        : engine(FireConfig(assets, data)) {
+        eng::InstallDataModule(engine);
+        engine.SetBuildScenes({"Scenes/" + sceneName + ".json"});
+        // An empty scene of that name, so the grid file is named after it.
+        fs::create_directories(assets / "Scenes");
+        if (!fs::exists(assets / "Scenes" / (sceneName + ".json")))
+            std::ofstream(assets / "Scenes" / (sceneName + ".json")) << R"({"objects": []})";
+        EXPECT_TRUE(engine.LoadSceneNow(0, eng::LoadSceneMode::Single));
+        eng::SceneObject* root = eng::SceneObject::Create("Fire");
+        eng::SceneObject* cube = eng::SceneObject::Create("Cube", &root->transform());
+        cube->transform().SetPosition({0, 1, 0});
+        cube->AddComponent<eng::MeshFilter>().SetSharedMesh(eng::Mesh::Primitive(eng::PrimitiveType::Cube));
+        eng::Material* m = engine.CreateAsset<eng::Material>();
+        cube->AddComponent<eng::MeshRenderer>().SetSharedMaterial(m);
+        fire = &root->AddComponent<TevFireCreator>();
+        fire->dataPath = place;
+        fire->spreadInterval = 1000000;
+    }
+    bool Start() {
+        for (int i = 0; i < 500 && !fire->Grid(); ++i) {
+            engine.Step(0.02f);
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+        return fire->Grid() != nullptr;
+    }
+    bool Built() { return log->Contains(eng::LogLevel::Info, "built and written"); }
+    bool Read() { return log->Contains(eng::LogLevel::Info, "read from"); }
+
+    eng::ScopedLogCapture log;
+    eng::Engine engine;
+    TevFireCreator* fire = nullptr;
+};
+
+// An assets folder of its own (the fire system's resources linked in), so
+// that a test can author grid files in its resources.
+struct OwnAssets {
+    TempFolder folder;
+    fs::path assets() const { return folder.path() / "assets"; }
+    OwnAssets() {
+        fs::create_directories(assets() / "Resources");
+        fs::create_directory_symlink(fs::absolute("assets/Resources/FireSystem"), assets() / "Resources" / "FireSystem");
+    }
+};
+
+TEST(FireGridFiles, TheFirstRunBuildsAndWritesTheNextReadsWithEachDataPath) {
+    for (TevAppDataPath place : {TevAppDataPath::Resources, TevAppDataPath::PersistentDataPath, TevAppDataPath::Default}) {
+        SCOPED_TRACE(static_cast<int>(place));
+        OwnAssets own;
+        TempFolder data;
+        const fs::path file = data.path() / "Data" / "GridInfos" / "Level3.json";
+        {
+            FireRun first(own.assets(), data.path(), place, "Level3");
+            ASSERT_TRUE(first.Start());
+            EXPECT_TRUE(first.Built());
+            EXPECT_FALSE(first.Read());
+            EXPECT_EQ(first.fire->GridFileName(), "Level3");
+        }
+        // Built grids go to the data folder (never into the resources).
+        ASSERT_TRUE(fs::exists(file));
+        EXPECT_FALSE(fs::exists(own.assets() / "Resources" / "Data"));
+        {
+            FireRun second(own.assets(), data.path(), place, "Level3");
+            ASSERT_TRUE(second.Start());
+            EXPECT_TRUE(second.Read());
+            EXPECT_FALSE(second.Built()) << "nothing is built when the file is there";
+            EXPECT_EQ(second.fire->Grid()->ReferencePoint(), second.fire->transform().position());
+        }
+    }
+}
+
+TEST(FireGridFiles, AnAuthoredResourcesGridIsReadFirst) {
+    OwnAssets own;
+    TempFolder data;
+    {
+        FireRun build(own.assets(), data.path(), TevAppDataPath::PersistentDataPath, "Level3");
+        ASSERT_TRUE(build.Start());
+    }
+    // Author that grid in the resources, and leave a broken file in the data folder.
+    fs::create_directories(own.assets() / "Resources" / "Data" / "GridInfos");
+    fs::copy_file(data.path() / "Data" / "GridInfos" / "Level3.json",
+                  own.assets() / "Resources" / "Data" / "GridInfos" / "Level3.json");
+    std::ofstream(data.path() / "Data" / "GridInfos" / "Level3.json", std::ios::trunc) << "{broken";
+    FireRun run(own.assets(), data.path(), TevAppDataPath::Resources, "Level3");
+    ASSERT_TRUE(run.Start());
+    EXPECT_TRUE(run.log->Contains(eng::LogLevel::Info, "Resources/Data/GridInfos/Level3.json"));
+    EXPECT_FALSE(run.Built());
+    EXPECT_EQ(run.log->Count(eng::LogLevel::Error), 0u) << "the data folder was not looked at";
+}
+
+TEST(FireGridFiles, ABrokenGridFileIsReportedAndTheGridBuiltAgain) {
+    OwnAssets own;
+    TempFolder data;
+    fs::create_directories(data.path() / "Data" / "GridInfos");
+    std::ofstream(data.path() / "Data" / "GridInfos" / "Level3.json") << R"({"XLength": "many"})";
+    FireRun run(own.assets(), data.path(), TevAppDataPath::Resources, "Level3");
+    ASSERT_TRUE(run.Start());
+    EXPECT_TRUE(run.log->Contains(eng::LogLevel::Error, "Level3.json"));
+    EXPECT_TRUE(run.Built());
+    EXPECT_NE(tev::TevGridInfoJsonReader(std::make_shared<tev::TevPersistentGridInfoJsonFileInfo>("Level3")).Read(), nullptr)
+        << "the rebuilt grid replaced the broken file";
+}
+
+TEST(FireGridFiles, ABrokenAuthoredGridFallsBackToTheOneBuiltBefore) {
+    OwnAssets own;
+    TempFolder data;
+    {
+        FireRun build(own.assets(), data.path(), TevAppDataPath::Resources, "Level3");
+        ASSERT_TRUE(build.Start());
+        ASSERT_TRUE(build.Built());
+    }
+    fs::create_directories(own.assets() / "Resources" / "Data" / "GridInfos");
+    std::ofstream(own.assets() / "Resources" / "Data" / "GridInfos" / "Level3.json") << "[1, 2";
+    FireRun run(own.assets(), data.path(), TevAppDataPath::Resources, "Level3");
+    ASSERT_TRUE(run.Start());
+    EXPECT_TRUE(run.log->Contains(eng::LogLevel::Error, "Resources/Data/GridInfos/Level3.json"));
+    EXPECT_TRUE(run.log->Contains(eng::LogLevel::Info, (data.path() / "Data" / "GridInfos" / "Level3.json").string()));
+    EXPECT_TRUE(run.Read());
+    EXPECT_FALSE(run.Built());
+}
+
+TEST(FireGridFiles, AGridThatCannotBeWrittenStillBurns) {
+    OwnAssets own;
+    TempFolder data;
+    // "Data" is a file, so the grid folder cannot be made.
+    std::ofstream(data.path() / "Data") << "in the way";
+    FireRun run(own.assets(), data.path(), TevAppDataPath::Resources, "Level3");
+    ASSERT_TRUE(run.Start());
+    EXPECT_TRUE(run.log->Contains(eng::LogLevel::Error, "cannot be written"));
+    EXPECT_TRUE(run.log->Contains(eng::LogLevel::Error, "the fire burns with the grid built now"));
+    for (int i = 0; i < 10; ++i) run.engine.Step(0.02f);
+    const tev::TevGridInfo& g = *run.fire->Grid();
+    run.fire->StartFireAtWorldPosition(run.fire->transform().position() + g.GetCachedPositionAt(g.FlammableIndexes()[0]), 1);
+    EXPECT_TRUE(g.IsFireStarted());
+    EXPECT_GT(run.fire->GetDamage(run.fire->transform().position() + g.GetCachedPositionAt(g.FlammableIndexes()[0])), 0.0f);
+}
+
+class FireFileNames : public FireSceneTest {};
+
+TEST_F(FireFileNames, TwoFireComponentsInOneSceneKeepTwoFiles) {
+    TevFireCreator& a = FireWithCube({0, 0, 0}, "Fire A");
+    eng::SceneObject* props = eng::SceneObject::Create("Props/Shed");
+    eng::SceneObject* inner = eng::SceneObject::Create("Fire", &props->transform());
+    Cube("Plank", {6, 1, 0}, &inner->transform(), 2.0f);
+    TevFireCreator& b = inner->AddComponent<TevFireCreator>();
+    ASSERT_TRUE(UntilGrid(a));
+    ASSERT_TRUE(UntilGrid(b));
+    const std::string scene = a.sceneObject().scene()->name();
+    EXPECT_EQ(a.GridFileName(), scene + "-Fire_A");
+    EXPECT_EQ(b.GridFileName(), scene + "-Props_Shed-Fire");
+    const fs::path dir = data.path() / "Data" / "GridInfos";
+    EXPECT_TRUE(fs::exists(dir / (a.GridFileName() + ".json")));
+    EXPECT_TRUE(fs::exists(dir / (b.GridFileName() + ".json")));
+    EXPECT_FALSE(fs::exists(dir / (scene + ".json")));
+}
+
+TEST(FireFileNamesOwnScene, TheFileIsNamedAfterTheComponentsOwnSceneNotTheActiveOne) {
+    OwnAssets own;
+    TempFolder data;
+    fs::create_directories(own.assets() / "Scenes");
+    std::ofstream(own.assets() / "Scenes" / "Shed.json") << R"({"objects": [{"name": "Fire",
+        "components": [{"type": "TevFireCreator"}],
+        "children": [{"name": "Crate", "position": [0, 1, 0], "components": [
+            {"type": "MeshFilter", "mesh": "builtin/Cube"},
+            {"type": "MeshRenderer", "materials": ["FireSystem/Materials/DemoWood"]}]}]}]})";
+    std::ofstream(own.assets() / "Scenes" / "Yard.json") << R"({"objects": []})";
+    eng::Engine engine(FireConfig(own.assets(), data.path()));
+    eng::InstallDataModule(engine);
+    engine.SetBuildScenes({"Scenes/Shed.json", "Scenes/Yard.json"});
+    ASSERT_TRUE(engine.LoadSceneNow(0, eng::LoadSceneMode::Single));
+    auto* fire = eng::Object::FindObjectOfType<TevFireCreator>();
+    ASSERT_NE(fire, nullptr);
+    // Another scene loaded beside it and made active before the set-up.
+    ASSERT_TRUE(engine.LoadSceneNow(1, eng::LoadSceneMode::Additive));
+    ASSERT_TRUE(eng::SceneManager::SetActiveScene(eng::SceneManager::GetSceneByName("Yard")));
+    for (int i = 0; i < 500 && !fire->Grid(); ++i) {
+        engine.Step(0.02f);
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    ASSERT_NE(fire->Grid(), nullptr);
+    EXPECT_EQ(fire->GridFileName(), "Shed");
+    EXPECT_TRUE(fs::exists(data.path() / "Data" / "GridInfos" / "Shed.json"));
+    EXPECT_FALSE(fs::exists(data.path() / "Data" / "GridInfos" / "Yard.json"));
+}
+
+TEST_F(FireFileNames, TearingDownBeforeTheBuildEndsWritesAndStartsNothing) {
+    TevFireCreator& fire = FireWithCube();
+    bool destroyed = false;
+    const eng::EventToken watch = engine.AddPhaseCallback(eng::Phase::Tween, 50, [&] {
+        if (!destroyed && !fire.MeshRenderers().empty()) {  // the set-up ran in this frame
+            destroyed = true;
+            eng::Object::Destroy(&fire.sceneObject());
+        }
+    });
+    ASSERT_TRUE(FramesUntil([&] { return destroyed; }));
+    Seconds(1);
+    engine.RemovePhaseCallback(watch);
+    EXPECT_FALSE(fs::exists(data.path() / "Data" / "GridInfos"));
+}
+
+}  // namespace
+}  // namespace fire_test
