@@ -197,6 +197,17 @@ TEST_F(FaultTest, DeepNestingIsRefusedWithTheFileNamed) {
          {"Scenes/TutorialLevel0.json: not valid JSON: nested more than 2048 levels deep"}},
         {"template 300 objects deep", kTemplate, Text(NestedChildren(300)), 0,
          {"Prefabs/Human.json: object 'n", "objects nested more than 256 levels deep"}},
+        // Templates that use templates, each loaded while the one before is checked.
+        {"templates 100 deep", kLevel,
+         [](const fs::path& scene) {
+             const fs::path prefabs = scene.parent_path().parent_path() / "Resources" / "Prefabs";
+             for (int i = 0; i < 100; ++i)
+                 std::ofstream(prefabs / ("Chain" + std::to_string(i) + ".json"))
+                     << "{\"template\": \"Prefabs/Chain" << i + 1 << "\"}";
+             std::ofstream(prefabs / "Chain100.json") << "{\"name\": \"End\"}";
+             std::ofstream(scene, std::ios::trunc) << R"({"objects": [{"template": "Prefabs/Chain0"}]})";
+         },
+         0, {"templates nested more than 64 deep"}},
         {"SDK settings", kSdk, Text(R"({"type": "SdkSettings", "fields": {"backend": )" + Repeat("[", 5000) +
                                     Repeat("]", 5000) + "}}"),
          0, {"SdkSettings.json: not valid JSON: nested more than 2048 levels deep"}},
