@@ -375,9 +375,10 @@ TEST_F(FaultTest, KillingTheSimulatorAtRandomNeverBreaksOrRewindsTheProgress) {
     std::uniform_int_distribution<int> delayMs(30, 600);
     int highest = 0;
     int advanced = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (int run = 0; run < 14 && std::chrono::steady_clock::now() - start < std::chrono::seconds(20); ++run) {
-        const int delay = delayMs(random);
+
+    // One simulator run on the folder, killed `delay` ms after its start or,
+    // with `untilAdvanced`, soon after it has saved a level won (at most 60 s).
+    auto killedRun = [&](int run, int delay, bool untilAdvanced) {
         const pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
@@ -393,6 +394,12 @@ TEST_F(FaultTest, KillingTheSimulatorAtRandomNeverBreaksOrRewindsTheProgress) {
             std::ostringstream out, err;
             ::_exit(sim::RunSim(options, report, out, err));
         }
+        const auto started = std::chrono::steady_clock::now();
+        if (untilAdvanced) {
+            while (e2e::ReadLevelRecord(data.path()).fake <= highest &&
+                   std::chrono::steady_clock::now() - started < std::chrono::seconds(60))
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(delay));
         ::kill(pid, SIGKILL);
         int status = 0;
@@ -401,18 +408,25 @@ TEST_F(FaultTest, KillingTheSimulatorAtRandomNeverBreaksOrRewindsTheProgress) {
         SCOPED_TRACE("run " + std::to_string(run) + ", killed after " + std::to_string(delay) + " ms");
         if (!fs::exists(data.path() / "prefs.json")) {
             EXPECT_EQ(highest, 0) << "prefs.json vanished";
-            continue;
+            return;
         }
         eng::PreferenceMap entries;
         std::string error;
         ASSERT_TRUE(eng::FilePreferencesBackend::Parse(ReadAll(data.path() / "prefs.json"), entries, error)) << error;
         const e2e::LevelRecord record = e2e::ReadLevelRecord(data.path());
-        if (record.fake < 0) continue;  // killed before the first record was saved
+        if (record.fake < 0) return;  // killed before the first record was saved
         EXPECT_GE(record.fake, highest) << "the level record went back";
         advanced += record.fake > highest ? 1 : 0;
         highest = std::max(highest, record.fake);
-    }
-    // The kills fell while levels were being won, not only at start-up.
+    };
+
+    const auto start = std::chrono::steady_clock::now();
+    for (int run = 0; run < 14 && std::chrono::steady_clock::now() - start < std::chrono::seconds(20); ++run)
+        killedRun(run, delayMs(random), false);
+    // On a slow machine every random kill may fall before the first level is
+    // won; one more run is then killed just after a win, so that the check
+    // covers kills while progress is being written.
+    if (advanced == 0) killedRun(14, delayMs(random) / 10, true);
     EXPECT_GT(advanced, 0);
 }
 
