@@ -197,6 +197,17 @@ TEST_F(FaultTest, DeepNestingIsRefusedWithTheFileNamed) {
          {"Scenes/TutorialLevel0.json: not valid JSON: nested more than 2048 levels deep"}},
         {"template 300 objects deep", kTemplate, Text(NestedChildren(300)), 0,
          {"Prefabs/Human.json: object 'n", "objects nested more than 256 levels deep"}},
+        // Templates that use templates, each loaded while the one before is checked.
+        {"templates 100 deep", kLevel,
+         [](const fs::path& scene) {
+             const fs::path prefabs = scene.parent_path().parent_path() / "Resources" / "Prefabs";
+             for (int i = 0; i < 100; ++i)
+                 std::ofstream(prefabs / ("Chain" + std::to_string(i) + ".json"))
+                     << "{\"template\": \"Prefabs/Chain" << i + 1 << "\"}";
+             std::ofstream(prefabs / "Chain100.json") << "{\"name\": \"End\"}";
+             std::ofstream(scene, std::ios::trunc) << R"({"objects": [{"template": "Prefabs/Chain0"}]})";
+         },
+         0, {"templates nested more than 64 deep"}},
         {"SDK settings", kSdk, Text(R"({"type": "SdkSettings", "fields": {"backend": )" + Repeat("[", 5000) +
                                     Repeat("]", 5000) + "}}"),
          0, {"SdkSettings.json: not valid JSON: nested more than 2048 levels deep"}},
@@ -364,9 +375,10 @@ TEST_F(FaultTest, KillingTheSimulatorAtRandomNeverBreaksOrRewindsTheProgress) {
     std::uniform_int_distribution<int> delayMs(30, 600);
     int highest = 0;
     int advanced = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (int run = 0; run < 14 && std::chrono::steady_clock::now() - start < std::chrono::seconds(20); ++run) {
-        const int delay = delayMs(random);
+
+    // One simulator run on the folder, killed `delay` ms after its start or,
+    // with `untilAdvanced`, soon after it has saved a level won (at most 60 s).
+    auto killedRun = [&](int run, int delay, bool untilAdvanced) {
         const pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
@@ -382,6 +394,12 @@ TEST_F(FaultTest, KillingTheSimulatorAtRandomNeverBreaksOrRewindsTheProgress) {
             std::ostringstream out, err;
             ::_exit(sim::RunSim(options, report, out, err));
         }
+        const auto started = std::chrono::steady_clock::now();
+        if (untilAdvanced) {
+            while (e2e::ReadLevelRecord(data.path()).fake <= highest &&
+                   std::chrono::steady_clock::now() - started < std::chrono::seconds(60))
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(delay));
         ::kill(pid, SIGKILL);
         int status = 0;
@@ -390,18 +408,25 @@ TEST_F(FaultTest, KillingTheSimulatorAtRandomNeverBreaksOrRewindsTheProgress) {
         SCOPED_TRACE("run " + std::to_string(run) + ", killed after " + std::to_string(delay) + " ms");
         if (!fs::exists(data.path() / "prefs.json")) {
             EXPECT_EQ(highest, 0) << "prefs.json vanished";
-            continue;
+            return;
         }
         eng::PreferenceMap entries;
         std::string error;
         ASSERT_TRUE(eng::FilePreferencesBackend::Parse(ReadAll(data.path() / "prefs.json"), entries, error)) << error;
         const e2e::LevelRecord record = e2e::ReadLevelRecord(data.path());
-        if (record.fake < 0) continue;  // killed before the first record was saved
+        if (record.fake < 0) return;  // killed before the first record was saved
         EXPECT_GE(record.fake, highest) << "the level record went back";
         advanced += record.fake > highest ? 1 : 0;
         highest = std::max(highest, record.fake);
-    }
-    // The kills fell while levels were being won, not only at start-up.
+    };
+
+    const auto start = std::chrono::steady_clock::now();
+    for (int run = 0; run < 14 && std::chrono::steady_clock::now() - start < std::chrono::seconds(20); ++run)
+        killedRun(run, delayMs(random), false);
+    // On a slow machine every random kill may fall before the first level is
+    // won; one more run is then killed just after a win, so that the check
+    // covers kills while progress is being written.
+    if (advanced == 0) killedRun(14, delayMs(random) / 10, true);
     EXPECT_GT(advanced, 0);
 }
 
