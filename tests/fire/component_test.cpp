@@ -23,8 +23,10 @@ class FixedSetter : public tev::TevFireStartPositionSetter {
 public:
     Vector3 point;
     int executed = 0;
+    int* alsoCount = nullptr;  // counts on beyond the setter's life
     void Execute() override {
         ++executed;
+        if (alsoCount) ++*alsoCount;
         fireStartPosition = point;
     }
 };
@@ -190,6 +192,8 @@ TEST_F(FireComponent, TheStartPostedAfterABuildRunsOnlyForALiveComponent) {
     TevFireCreator& fire = FireWithCube();
     auto& setter = eng::SceneObject::Create("Setter", &fire.transform())->AddComponent<FixedSetter>();
     setter.point = {0, 2, 0};
+    int executed = 0;
+    setter.alsoCount = &executed;
     std::shared_ptr<TevGridInfo> grid;
     // Destroyed in the frame in which the build hands the grid over, before
     // the posted start runs (in the next frame).
@@ -202,7 +206,7 @@ TEST_F(FireComponent, TheStartPostedAfterABuildRunsOnlyForALiveComponent) {
     ASSERT_TRUE(FramesUntil([&] { return grid != nullptr; }));
     Seconds(1);
     engine.RemovePhaseCallback(watch);
-    EXPECT_EQ(setter.executed, 0);
+    EXPECT_EQ(executed, 0);
     EXPECT_FALSE(grid->IsFireStarted());
     EXPECT_EQ(Burning(*grid), 0);
 }
