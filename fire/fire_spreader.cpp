@@ -62,6 +62,14 @@ struct Window {
     }
 };
 
+// The number of set bits (the target's baseline has no popcount instruction).
+inline int Bits(std::uint32_t x) {
+    x = x - ((x >> 1) & 0x55555555u);
+    x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+    x = (x + (x >> 4)) & 0x0F0F0F0Fu;
+    return static_cast<int>((x * 0x01010101u) >> 24);
+}
+
 // The sum of v[0..k) in double precision, in an order with short chains.
 inline double SumAnyOrder(const float* v, int k) {
     double a0 = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0;
@@ -204,11 +212,21 @@ bool TevSpreadTick::CellPass(TevGridCells& cells, std::mt19937& random, float hi
                     // Inside open air: the shared cells are the first two
                     // columns, the new ones the third.
                     float v[9];
-                    for (int i = 0; i < 9; ++i) v[i] = smoke[c + 1 + column[i]];
-                    const Window near(s);
-                    bool ok = near.valid;
-                    for (float value : v) ok &= near.In(value);
-                    if (ok) {
+                    std::uint32_t hi = 0, loNonZero = 0xFFFFFFFFu;
+                    for (int i = 0; i < 9; ++i) {
+                        v[i] = smoke[c + 1 + column[i]];
+                        std::uint32_t b;
+                        std::memcpy(&b, &v[i], sizeof b);
+                        hi = std::max(hi, b);
+                        loNonZero = std::min(loNonZero, b - 1);  // 0 wraps round and drops out
+                    }
+                    std::uint32_t a;
+                    std::memcpy(&a, &s, sizeof a);
+                    hi = std::max(hi, a);
+                    loNonZero = std::min(loNonZero, a - 1) + 1;
+                    // No sign bit (a negative value is above every positive one),
+                    // finite, and within 24 binary orders: sums are exact in any order.
+                    if (hi < 0x7F800000u && (hi >> 23) - (loNonZero >> 23) <= 24 && (loNonZero >> 23) > 0) {
                         const double fresh = ((static_cast<double>(v[0]) + v[1]) + (static_cast<double>(v[2]) + v[3])) +
                                              ((static_cast<double>(v[4]) + v[5]) + (static_cast<double>(v[6]) + v[7])) +
                                              static_cast<double>(v[8]);
@@ -232,7 +250,7 @@ bool TevSpreadTick::CellPass(TevGridCells& cells, std::mt19937& random, float hi
                     double sum;
                     if (ok) {
                         sum = static_cast<double>(s) +
-                              static_cast<double>(std::popcount(overlap)) * static_cast<double>(prevAvg) +
+                              static_cast<double>(Bits(overlap)) * static_cast<double>(prevAvg) +
                               SumAnyOrder(values, k);
                     } else {
                         // Left to right, as written: the shared cells hold prevAvg.
@@ -243,7 +261,7 @@ bool TevSpreadTick::CellPass(TevGridCells& cells, std::mt19937& random, float hi
                             sum += (overlap & bit) ? prevAvg : values[f++];
                         }
                     }
-                    const float avg = MeanOf(sum, std::popcount(am) + 1);
+                    const float avg = MeanOf(sum, Bits(am) + 1);
                     // The column before is final now: the set's cells there get
                     // avg, and the cell before keeps prevAvg when it is not one
                     // of them (a cell of the flammable set evens out its own).
