@@ -41,24 +41,22 @@ void TevAutoResetEvent::Wait() {
 namespace {
 constexpr std::uint32_t kAllAir = 0x7FFFFFFu & ~(1u << 13);  // 26 neighbours, the cell excluded
 
-// Values that are 0 or within 12 binary orders of a reference value a > 0:
-// the nonzero ones lie within 24 orders of each other, so a sum of up to 27 of
-// them (with a) needs at most 53 significant bits, and every order of adding
-// in double precision gives the same, exact, result.
-struct Window {
-    std::uint32_t low = 0;
-    bool valid = false;
-    explicit Window(float a) {
-        std::uint32_t bits;
-        std::memcpy(&bits, &a, sizeof bits);
-        const std::uint32_t e = bits >> 23;  // a > 0: no sign bit
-        valid = e >= 13 && e <= 242;
-        low = valid ? (e - 12) << 23 : 0;
-    }
-    bool In(float v) const {
+// Largest bits and smallest nonzero bits of float values (as unsigned
+// integers), to tell whether their sums are exact in any order.
+struct Spread {
+    std::uint32_t hi = 0, lo = 0xFFFFFFFFu;  // lo: smallest nonzero bits - 1
+    void Add(float v) {
         std::uint32_t b;
         std::memcpy(&b, &v, sizeof b);
-        return (b == 0) | (b - low < (24u << 23));
+        hi = std::max(hi, b);
+        lo = std::min(lo, b - 1);  // 0 wraps round and drops out
+    }
+    // No sign bit (a negative value is above every positive one), finite, no
+    // subnormal, and all nonzero values within 24 binary orders: every partial
+    // sum of up to 27 of them is exact in double precision.
+    bool Exact() const {
+        const std::uint32_t low = lo + 1;
+        return hi < 0x7F800000u && (low >> 23) > 0 && (hi >> 23) - (low >> 23) <= 24;
     }
 };
 
@@ -212,21 +210,13 @@ bool TevSpreadTick::CellPass(TevGridCells& cells, std::mt19937& random, float hi
                     // Inside open air: the shared cells are the first two
                     // columns, the new ones the third.
                     float v[9];
-                    std::uint32_t hi = 0, loNonZero = 0xFFFFFFFFu;
+                    Spread spread;
                     for (int i = 0; i < 9; ++i) {
                         v[i] = smoke[c + 1 + column[i]];
-                        std::uint32_t b;
-                        std::memcpy(&b, &v[i], sizeof b);
-                        hi = std::max(hi, b);
-                        loNonZero = std::min(loNonZero, b - 1);  // 0 wraps round and drops out
+                        spread.Add(v[i]);
                     }
-                    std::uint32_t a;
-                    std::memcpy(&a, &s, sizeof a);
-                    hi = std::max(hi, a);
-                    loNonZero = std::min(loNonZero, a - 1) + 1;
-                    // No sign bit (a negative value is above every positive one),
-                    // finite, and within 24 binary orders: sums are exact in any order.
-                    if (hi < 0x7F800000u && (hi >> 23) - (loNonZero >> 23) <= 24 && (loNonZero >> 23) > 0) {
+                    spread.Add(s);
+                    if (spread.Exact()) {
                         const double fresh = ((static_cast<double>(v[0]) + v[1]) + (static_cast<double>(v[2]) + v[3])) +
                                              ((static_cast<double>(v[4]) + v[5]) + (static_cast<double>(v[6]) + v[7])) +
                                              static_cast<double>(v[8]);
@@ -239,14 +229,16 @@ bool TevSpreadTick::CellPass(TevGridCells& cells, std::mt19937& random, float hi
                 }
                 if (prev && !hot && smoky && am != 0) {
                     const std::uint32_t overlap = am & (prevSet >> 9);
-                    const Window near(s);
-                    bool ok = near.valid && (overlap == 0 || near.In(prevAvg));
+                    Spread spread;
+                    spread.Add(s);
+                    if (overlap) spread.Add(prevAvg);
                     int k = 0;
                     for (std::uint32_t m = am & ~overlap; m; m &= m - 1) {
                         values[k] = smoke[c + off[std::countr_zero(m)]];
-                        ok &= near.In(values[k]);
+                        spread.Add(values[k]);
                         ++k;
                     }
+                    const bool ok = spread.Exact();
                     double sum;
                     if (ok) {
                         sum = static_cast<double>(s) +
@@ -297,16 +289,16 @@ bool TevSpreadTick::CellPass(TevGridCells& cells, std::mt19937& random, float hi
                     prev = false;
                     continue;
                 }
-                const Window near(s);
+                Spread spread;
+                spread.Add(s);
                 int k = 0;
-                bool ok = near.valid;
                 for (std::uint32_t m = am; m; m &= m - 1) {
                     values[k] = smoke[c + off[std::countr_zero(m)]];
-                    ok &= near.In(values[k]);
+                    spread.Add(values[k]);
                     ++k;
                 }
                 double sum = s;
-                if (ok) {
+                if (spread.Exact()) {
                     sum += SumAnyOrder(values, k);
                 } else {
                     for (int i = 0; i < k; ++i) sum += values[i];  // left to right, as written
