@@ -3,9 +3,15 @@
 // The tick gives exactly the cells of the one-cell-at-a-time reading (each
 // cell visiting its clipped 3 x 3 x 3 box, with a hash set for the flammable
 // set and a searched list for the smoke set); it only skips work whose outcome
-// is known: a cell that is neither burning nor smoky at its turn changes
-// nothing, the flammable set is a bitmap, and "not yet in the smoke set" is
-// "not the cell itself" because a neighbourhood lists distinct cells.
+// is known:
+//   - neighbourhoods are bit masks made once per spreader (the flammable set
+//     as a bitmap; "not yet in the smoke set" is "not the cell itself", since
+//     a neighbourhood lists distinct cells);
+//   - a cell neither burning nor smoky at its turn changes nothing;
+//   - damage changes only the damaged cell's smoke, so it may come first;
+//   - along a row, the cells one cell evened out hold its mean: the next cell
+//     reads only the rest, and each cell is written once it leaves the window;
+//   - sums are taken in any order only where every partial sum is exact.
 #include "fire/fire_spreader.h"
 
 #include <algorithm>
