@@ -3,12 +3,19 @@
 // The tick gives exactly the cells of the one-cell-at-a-time reading (each
 // cell visiting its clipped 3 x 3 x 3 box, with a hash set for the flammable
 // set and a searched list for the smoke set); it only skips work whose outcome
-// is known: a cell that is neither burning nor smoky at its turn changes
-// nothing, the flammable set is a bitmap, and "not yet in the smoke set" is
-// "not the cell itself" because a neighbourhood lists distinct cells.
+// is known:
+//   - neighbourhoods are bit masks made once per spreader (the flammable set
+//     as a bitmap; "not yet in the smoke set" is "not the cell itself", since
+//     a neighbourhood lists distinct cells);
+//   - a cell neither burning nor smoky at its turn changes nothing;
+//   - damage changes only the damaged cell's smoke, so it may come first;
+//   - along a row, the cells one cell evened out hold its mean: the next cell
+//     reads only the rest, and each cell is written once it leaves the window;
+//   - sums are taken in any order only where every partial sum is exact.
 #include "fire/fire_spreader.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <exception>
@@ -37,6 +44,73 @@ void TevAutoResetEvent::Wait() {
 
 // ---- TevSpreadTick -----------------------------------------------------------
 
+namespace {
+constexpr std::uint32_t kAllAir = 0x7FFFFFFu & ~(1u << 13);  // 26 neighbours, the cell excluded
+
+// Largest bits and smallest nonzero bits of float values (as unsigned
+// integers), to tell whether their sums are exact in any order.
+struct Spread {
+    std::uint32_t hi = 0, lo = 0xFFFFFFFFu;  // lo: smallest nonzero bits - 1
+    void Add(float v) {
+        std::uint32_t b;
+        std::memcpy(&b, &v, sizeof b);
+        hi = std::max(hi, b);
+        lo = std::min(lo, b - 1);  // 0 wraps round and drops out
+    }
+    // No sign bit (a negative value is above every positive one), finite, no
+    // subnormal, and all nonzero values within 24 binary orders: every partial
+    // sum of up to 27 of them is exact in double precision.
+    bool Exact() const {
+        const std::uint32_t low = lo + 1;
+        return hi < 0x7F800000u && (low >> 23) > 0 && (hi >> 23) - (low >> 23) <= 24;
+    }
+};
+
+// The number of set bits (the target's baseline has no popcount instruction).
+inline int Bits(std::uint32_t x) {
+    x = x - ((x >> 1) & 0x55555555u);
+    x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+    x = (x + (x >> 4)) & 0x0F0F0F0Fu;
+    return static_cast<int>((x * 0x01010101u) >> 24);
+}
+
+// The sum of v[0..k) in double precision, in an order with short chains.
+inline double SumAnyOrder(const float* v, int k) {
+    double a0 = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0;
+    int i = 0;
+    for (; i + 4 <= k; i += 4) {
+        a0 += v[i];
+        a1 += v[i + 1];
+        a2 += v[i + 2];
+        a3 += v[i + 3];
+    }
+    for (; i < k; ++i) a0 += v[i];
+    return (a0 + a1) + (a2 + a3);
+}
+
+// 1 / k for the smoke set sizes.
+constexpr std::array<double, 28> kInverse = [] {
+    std::array<double, 28> a{};
+    for (int k = 1; k < 28; ++k) a[k] = 1.0 / k;
+    return a;
+}();
+
+// (float)(sum / k), through a multiplication where that gives the same float:
+// sum * (1 / k) lies within three double ulps of sum / k, so both round to the
+// same float unless they straddle a point halfway between two floats.
+inline float MeanOf(double sum, int k) {
+    const double q = sum * kInverse[k];
+    std::uint64_t bits;
+    std::memcpy(&bits, &q, sizeof bits);
+    const std::uint64_t exponent = (bits >> 52) & 0x7FF;
+    const std::uint64_t dropped = bits & ((std::uint64_t{1} << 29) - 1);  // the bits a float has no room for
+    const std::uint64_t half = std::uint64_t{1} << 28;
+    const std::uint64_t fromHalf = dropped > half ? dropped - half : half - dropped;
+    if (exponent >= 1023 - 125 && exponent <= 1023 + 126 && fromHalf > 16) return static_cast<float>(q);
+    return static_cast<float>(sum / static_cast<double>(k));
+}
+}  // namespace
+
 TevSpreadTick::TevSpreadTick(const TevGridInfo& grid)
     : xLength_(grid.XLength()),
       yLength_(grid.YLength()),
@@ -54,6 +128,7 @@ TevSpreadTick::TevSpreadTick(const TevGridInfo& grid)
     const std::vector<std::uint8_t> inSet = grid.FlammableIndexesHashSet().Bitmap(n_);
     flammableMask_.assign(n_, 0);
     airMask_.assign(n_, 0);
+
     std::size_t c = 0;
     for (int z = 0; z < zl; ++z)
         for (int y = 0; y < yl; ++y)
@@ -74,6 +149,7 @@ TevSpreadTick::TevSpreadTick(const TevGridInfo& grid)
                 }
                 flammableMask_[c] = fm;
                 airMask_[c] = am;
+
             }
 }
 
@@ -85,30 +161,6 @@ bool TevSpreadTick::Run(TevGridCells& cells, std::mt19937& random, float hitDelt
 }
 
 
-namespace {
-
-// True when adding `v` to sums of values that passed before keeps every
-// partial sum exact: tracked through the largest bits, the smallest nonzero
-// bits and the sign of everything seen.
-struct ExactTracker {
-    std::uint32_t hi = 0, lo = 0xFFFFFFFFu, sign = 0;
-    void Add(float v) {
-        std::uint32_t b;
-        std::memcpy(&b, &v, sizeof b);
-        sign |= b;
-        hi = std::max(hi, b);
-        lo = std::min(lo, b == 0 ? 0xFFFFFFFFu : b);
-    }
-    bool Exact() const {
-        const int hiExp = static_cast<int>(hi >> 23);
-        const int loExp = lo == 0xFFFFFFFFu ? hiExp : std::max(1, static_cast<int>(lo >> 23));
-        return (sign & 0x80000000u) == 0 && hiExp < 255 && hiExp - loExp <= 24;
-    }
-};
-
-constexpr std::uint32_t kAllAir = 0x7FFFFFFu & ~(1u << 13);  // 26 neighbours, the cell excluded
-
-}  // namespace
 
 bool TevSpreadTick::CellPass(TevGridCells& cells, std::mt19937& random, float hitDelta) {
     if (cells.hitPoint.size() < n_ || cells.lifeTime.size() < n_ || cells.smoke.size() < n_ || flammable_.size() < n_)
@@ -120,59 +172,110 @@ bool TevSpreadTick::CellPass(TevGridCells& cells, std::mt19937& random, float hi
     const std::uint32_t* const flammableMask = flammableMask_.data();
     const std::uint32_t* const airMask = airMask_.data();
     const int* const off = offsets_;
-    const int sy = xLength_, sz = xLength_ * yLength_;
-    // The nine cells of a column of the 3 x 3 x 3 box, relative to its middle.
-    const int column[9] = {-sy - sz, -sy, -sy + sz, -sz, 0, sz, sy - sz, sy, sy + sz};
     std::uniform_int_distribution<int> draw(0, 299);
-    int members[27];
     float values[27];
     bool burning = false;
+
+    const int sy = xLength_, sz = xLength_ * yLength_;
+    // The nine cells of a column of the 3 x 3 x 3 box, relative to its middle,
+    // in the box's order.
+    const int column[9] = {-sy - sz, -sy, -sy + sz, -sz, 0, sz, sy - sz, sy, sy + sz};
+    constexpr std::uint32_t kColumnBefore = 0x1FFu;  // the neighbours at dx = -1
+    constexpr std::uint32_t kSelf = 1u << 13;
+    constexpr std::uint32_t kCellBefore = 1u << 4;   // (-1, 0, 0)
+    constexpr std::uint32_t kCellAfter = 1u << 22;   // (+1, 0, 0)
 
     int c = 0;
     for (int z = 0; z < zLength_; ++z) {
         for (int y = 0; y < yLength_; ++y) {
-            // Runs of interior air cells along the row. After a cell whose whole
-            // box was evened out to `runAvg`, the next cell's box holds runAvg
-            // in its first two columns (its own included) and fresh values in
-            // the third; when the sum is exact its value is 18 runAvg plus the
-            // third column, whatever the order of adding. Its first column is
-            // final then; the other two stay pending (they hold runAvg in
-            // truth) until the run ends.
-            bool run = false;
-            float runAvg = 0.0f;
-            int pendingFrom = 0;  // the first pending column's middle cell (two columns)
+            // Along a row, a cell whose smoke set was evened out to `prevAvg`
+            // hands that on: the next cell's box shares the set's cells in its
+            // first two columns, so it reads only the others. Its first column
+            // is final after it; the set's cells in its other two columns are
+            // only "pending" (they hold prevAvg, memory may not yet) until the
+            // chain of such cells ends.
+            bool prev = false;     // the cell before evened out prevSet (its own bits) to prevAvg
+            bool pending = false;  // prevSet's cells at dx 0 and +1 are not yet written
+            std::uint32_t prevSet = 0;
+            float prevAvg = 0.0f;
             auto flush = [&] {
-                if (!run) return;
-                for (int col = pendingFrom; col <= pendingFrom + 1; ++col)
-                    for (int o : column) smoke[col + o] = runAvg;
-                run = false;
+                if (!pending) return;
+                for (std::uint32_t m = prevSet & ~kColumnBefore; m; m &= m - 1)
+                    smoke[c - 1 + off[std::countr_zero(m)]] = prevAvg;
+                pending = false;
             };
             for (int x = 0; x < xLength_; ++x, ++c) {
-                if (run && airMask[c] == kAllAir && !(hp[c] < 5.0f) && runAvg > 0.0f) {
-                    ExactTracker exact;
-                    exact.Add(runAvg);
-                    float fresh[9];
+                const float h = hp[c];
+                const bool hot = h < 5.0f;
+                // The cell itself may be one of the pending cells.
+                const bool selfPending = pending && (prevSet & kCellAfter);
+                const float s = selfPending ? prevAvg : smoke[c];
+                const bool smoky = s > 0.0f;
+                const std::uint32_t am = airMask[c];
+                if (prev && !hot && smoky && am == kAllAir && prevSet == (kAllAir | kSelf)) {
+                    // Inside open air: the shared cells are the first two
+                    // columns, the new ones the third.
+                    float v[9];
+                    Spread spread;
                     for (int i = 0; i < 9; ++i) {
-                        fresh[i] = smoke[c + 1 + column[i]];
-                        exact.Add(fresh[i]);
+                        v[i] = smoke[c + 1 + column[i]];
+                        spread.Add(v[i]);
                     }
-                    if (exact.Exact()) {
-                        double sum = 18.0 * static_cast<double>(runAvg);
-                        for (float v : fresh) sum += v;
-                        const float avg = static_cast<float>(sum / 27.0);
+                    spread.Add(s);
+                    if (spread.Exact()) {
+                        const double fresh = ((static_cast<double>(v[0]) + v[1]) + (static_cast<double>(v[2]) + v[3])) +
+                                             ((static_cast<double>(v[4]) + v[5]) + (static_cast<double>(v[6]) + v[7])) +
+                                             static_cast<double>(v[8]);
+                        const float avg = MeanOf(18.0 * static_cast<double>(prevAvg) + fresh, 27);
                         for (int o : column) smoke[c - 1 + o] = avg;
-                        runAvg = avg;
-                        pendingFrom = c;
+                        pending = true;
+                        prevAvg = avg;
                         continue;
                     }
                 }
+                if (prev && !hot && smoky && am != 0) {
+                    const std::uint32_t overlap = am & (prevSet >> 9);
+                    Spread spread;
+                    spread.Add(s);
+                    if (overlap) spread.Add(prevAvg);
+                    int k = 0;
+                    for (std::uint32_t m = am & ~overlap; m; m &= m - 1) {
+                        values[k] = smoke[c + off[std::countr_zero(m)]];
+                        spread.Add(values[k]);
+                        ++k;
+                    }
+                    const bool ok = spread.Exact();
+                    double sum;
+                    if (ok) {
+                        sum = static_cast<double>(s) +
+                              static_cast<double>(Bits(overlap)) * static_cast<double>(prevAvg) +
+                              SumAnyOrder(values, k);
+                    } else {
+                        // Left to right, as written: the shared cells hold prevAvg.
+                        sum = s;
+                        int f = 0;
+                        for (std::uint32_t m = am; m; m &= m - 1) {
+                            const std::uint32_t bit = m & (~m + 1);
+                            sum += (overlap & bit) ? prevAvg : values[f++];
+                        }
+                    }
+                    const float avg = MeanOf(sum, Bits(am) + 1);
+                    // The column before is final now: the set's cells there get
+                    // avg, and the cell before keeps prevAvg when it is not one
+                    // of them (a cell of the flammable set evens out its own).
+                    if (pending && !(am & kCellBefore)) smoke[c - 1] = prevAvg;
+                    for (std::uint32_t m = am & kColumnBefore; m; m &= m - 1) smoke[c + off[std::countr_zero(m)]] = avg;
+                    prev = true;
+                    pending = true;
+                    prevSet = am | kSelf;
+                    prevAvg = avg;
+                    continue;
+                }
                 flush();
-
-                const float h = hp[c];
-                const float s = smoke[c];
-                const bool hot = h < 5.0f;
-                const bool smoky = s > 0.0f;
-                if (!hot && !smoky) continue;  // nothing of this cell's turn changes anything
+                if (!hot && !smoky) {  // nothing of this cell's turn changes anything
+                    prev = false;
+                    continue;
+                }
                 if (hot) {
                     burning = true;
                     // Damage only changes the damaged cell's own smoke, so doing
@@ -188,42 +291,31 @@ bool TevSpreadTick::CellPass(TevGridCells& cells, std::mt19937& random, float hi
                         smoke[nb] += EmitAmount;
                     }
                 }
-                if (!smoky) continue;
+                if (!smoky || am == 0) {
+                    prev = false;
+                    continue;
+                }
+                Spread spread;
+                spread.Add(s);
                 int k = 0;
-                ExactTracker exact;
-                exact.Add(s);
-                for (std::uint32_t m = airMask[c]; m; m &= m - 1) {
-                    const int nb = c + off[std::countr_zero(m)];
-                    members[k] = nb;
-                    values[k] = smoke[nb];
-                    exact.Add(values[k]);
+                for (std::uint32_t m = am; m; m &= m - 1) {
+                    values[k] = smoke[c + off[std::countr_zero(m)]];
+                    spread.Add(values[k]);
                     ++k;
                 }
-                if (k == 0) continue;
                 double sum = s;
-                if (exact.Exact()) {
-                    double a1 = 0.0, a2 = 0.0, a3 = 0.0;
-                    int i = 0;
-                    for (; i + 4 <= k; i += 4) {
-                        sum += values[i];
-                        a1 += values[i + 1];
-                        a2 += values[i + 2];
-                        a3 += values[i + 3];
-                    }
-                    for (; i < k; ++i) sum += values[i];
-                    sum = (sum + a1) + (a2 + a3);
+                if (spread.Exact()) {
+                    sum += SumAnyOrder(values, k);
                 } else {
-                    for (int i = 0; i < k; ++i) sum += values[i];
+                    for (int i = 0; i < k; ++i) sum += values[i];  // left to right, as written
                 }
-                const float avg = static_cast<float>(sum / static_cast<double>(k + 1));
+                const float avg = MeanOf(sum, k + 1);
                 smoke[c] = avg;
-                for (int i = 0; i < k; ++i) smoke[members[i]] = avg;
-                if (airMask[c] == kAllAir) {
-                    // Its whole box is runAvg now: the next cell may run on.
-                    run = true;
-                    runAvg = avg;
-                    pendingFrom = c;  // columns c and c + 1 are written already; rewriting them is harmless
-                }
+                for (std::uint32_t m = am; m; m &= m - 1) smoke[c + off[std::countr_zero(m)]] = avg;
+                prev = true;
+                pending = false;  // all written
+                prevSet = am | kSelf;
+                prevAvg = avg;
             }
             flush();
         }

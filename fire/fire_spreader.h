@@ -95,6 +95,7 @@ private:
     std::vector<std::uint32_t> flammableMask_;
     std::vector<std::uint32_t> airMask_;
     int offsets_[27] = {};
+
     std::vector<int> borderIndexes_;
     std::vector<std::pair<int, std::vector<int>>> meshes_;
 };
