@@ -214,49 +214,52 @@ bool TevSpreadTick::CellPass(TevGridCells& cells, std::mt19937& random, float hi
                 const std::uint32_t am = airMask[c];
                 if (prev && !hot && smoky && am == kAllAir && prevSet == (kAllAir | kSelf)) {
                     // Inside open air: the shared cells are the first two
-                    // columns, the new ones the third.
-                    float v[9];
-                    Spread spread;
-                    for (int i = 0; i < 9; ++i) {
-                        v[i] = smoke[c + 1 + column[i]];
-                        spread.Add(v[i]);
-                    }
-                    spread.Add(s);
-                    if (spread.Exact()) {
-                        const double fresh = ((static_cast<double>(v[0]) + v[1]) + (static_cast<double>(v[2]) + v[3])) +
-                                             ((static_cast<double>(v[4]) + v[5]) + (static_cast<double>(v[6]) + v[7])) +
-                                             static_cast<double>(v[8]);
-                        const float avg = MeanOf(18.0 * static_cast<double>(prevAvg) + fresh, 27);
-                        for (int o : column) smoke[c - 1 + o] = avg;
-                        pending = true;
-                        prevAvg = avg;
-                        continue;
-                    }
+                    // columns (the cell itself among them), the new ones the
+                    // third, last in the box's order. Left to right the sum
+                    // is 18 prevAvg (exact: every partial sum of equal floats
+                    // up to 27 of them is) and then the third column in order.
+                    double sum = 18.0 * static_cast<double>(prevAvg);
+                    for (int i = 0; i < 9; ++i) sum += smoke[c + 1 + column[i]];
+                    const float avg = MeanOf(sum, 27);
+                    for (int o : column) smoke[c - 1 + o] = avg;
+                    pending = true;
+                    prevAvg = avg;
+                    continue;
                 }
                 if (prev && !hot && smoky && am != 0) {
                     const std::uint32_t overlap = am & (prevSet >> 9);
-                    Spread spread;
-                    spread.Add(s);
-                    if (overlap) spread.Add(prevAvg);
-                    int k = 0;
-                    for (std::uint32_t m = am & ~overlap; m; m &= m - 1) {
-                        values[k] = smoke[c + off[std::countr_zero(m)]];
-                        spread.Add(values[k]);
-                        ++k;
-                    }
-                    const bool ok = spread.Exact();
+                    const std::uint32_t freshSet = am & ~overlap;
+                    const std::uint32_t firstFresh = freshSet & (~freshSet + 1);
                     double sum;
-                    if (ok) {
-                        sum = static_cast<double>(s) +
-                              static_cast<double>(Bits(overlap)) * static_cast<double>(prevAvg) +
-                              SumAnyOrder(values, k);
+                    if ((prevSet & kCellAfter) && (freshSet == 0 || (overlap & ~(firstFresh - 1)) == 0)) {
+                        // The cell itself holds prevAvg and the shared cells all
+                        // come before the new ones: left to right the sum is
+                        // exactly (shared + 1) prevAvg, then the new ones in order.
+                        sum = static_cast<double>(Bits(overlap) + 1) * static_cast<double>(prevAvg);
+                        for (std::uint32_t m = freshSet; m; m &= m - 1) sum += smoke[c + off[std::countr_zero(m)]];
                     } else {
-                        // Left to right, as written: the shared cells hold prevAvg.
-                        sum = s;
-                        int f = 0;
-                        for (std::uint32_t m = am; m; m &= m - 1) {
-                            const std::uint32_t bit = m & (~m + 1);
-                            sum += (overlap & bit) ? prevAvg : values[f++];
+                        Spread spread;
+                        spread.Add(s);
+                        if (overlap) spread.Add(prevAvg);
+                        int k = 0;
+                        for (std::uint32_t m = am & ~overlap; m; m &= m - 1) {
+                            values[k] = smoke[c + off[std::countr_zero(m)]];
+                            spread.Add(values[k]);
+                            ++k;
+                        }
+                        const bool ok = spread.Exact();
+                        if (ok) {
+                            sum = static_cast<double>(s) +
+                                  static_cast<double>(Bits(overlap)) * static_cast<double>(prevAvg) +
+                                  SumAnyOrder(values, k);
+                        } else {
+                            // Left to right, as written: the shared cells hold prevAvg.
+                            sum = s;
+                            int f = 0;
+                            for (std::uint32_t m = am; m; m &= m - 1) {
+                                const std::uint32_t bit = m & (~m + 1);
+                                sum += (overlap & bit) ? prevAvg : values[f++];
+                            }
                         }
                     }
                     const float avg = MeanOf(sum, Bits(am) + 1);
