@@ -135,14 +135,14 @@ TEST_F(FireComponent, StopFirePutsEveryCellAt50AndTheNextTickReportsItOut) {
     ASSERT_TRUE(UntilStarted(fire));
     TevGridInfo& g = *fire.Grid();
     fire.StartFireAtWorldPosition(WorldOf(fire, SomeFlammable(g)), 1);
-    ASSERT_TRUE(FramesUntil([&] { return Burning(g) > 5; }));
+    ASSERT_TRUE(WaitFor([&] { return Burning(g) > 5; }));
     EXPECT_FALSE(fire.IsFireExtinguished());
     fire.StopFire();
     {
         std::lock_guard<std::recursive_mutex> lock(g.CellLock());
         for (float h : g.HitPoint()) ASSERT_EQ(h, 50.0f);
     }
-    EXPECT_TRUE(FramesUntil([&] { return fire.IsFireExtinguished(); }));
+    EXPECT_TRUE(WaitFor([&] { return fire.IsFireExtinguished(); }));
 }
 
 TEST_F(FireComponent, GridCreatedIsRaisedOnceTheFrameAfterTheSpreadStarts) {
@@ -153,7 +153,7 @@ TEST_F(FireComponent, GridCreatedIsRaisedOnceTheFrameAfterTheSpreadStarts) {
         ++raised;
         raisedAt = eng::Time::frameCount();
     });
-    ASSERT_TRUE(FramesUntil([&] {
+    ASSERT_TRUE(WaitFor([&] {
         if (fire.Grid() && !gridAt) gridAt = eng::Time::frameCount();
         return raised > 0;
     }));
@@ -203,7 +203,7 @@ TEST_F(FireComponent, TheStartPostedAfterABuildRunsOnlyForALiveComponent) {
             eng::Object::Destroy(&fire.sceneObject());
         }
     });
-    ASSERT_TRUE(FramesUntil([&] { return grid != nullptr; }));
+    ASSERT_TRUE(WaitFor([&] { return grid != nullptr; }));
     Seconds(1);
     engine.RemovePhaseCallback(watch);
     EXPECT_EQ(executed, 0);
