@@ -45,7 +45,8 @@ void TevAutoResetEvent::Wait() {
 // ---- TevSpreadTick -----------------------------------------------------------
 
 namespace {
-constexpr std::uint32_t kAllAir = 0x7FFFFFFu & ~(1u << 13);  // 26 neighbours, the cell excluded
+constexpr std::uint32_t kMaskBits = 0x7FFFFFFu;                // the 27 neighbour bits of a mask
+constexpr std::uint32_t kAllAir = kMaskBits & ~(1u << 13);  // 26 neighbours, the cell excluded
 
 // Largest bits and smallest nonzero bits of float values (as unsigned
 // integers), to tell whether their sums are exact in any order.
@@ -147,8 +148,11 @@ TevSpreadTick::TevSpreadTick(const TevGridInfo& grid)
                         }
                     }
                 }
-                flammableMask_[c] = fm;
-                airMask_[c] = am;
+                // Bits 27 to 31: the number of air neighbours, and how many of
+                // them the cell before shares when it evened out its set.
+                const std::uint32_t shared = x > 0 ? am & ((airMask_[c - 1] & kMaskBits) | (1u << 13)) >> 9 : 0;
+                flammableMask_[c] = fm | static_cast<std::uint32_t>(Bits(shared)) << 27;
+                airMask_[c] = am | static_cast<std::uint32_t>(Bits(am)) << 27;
 
             }
 }
@@ -211,7 +215,7 @@ bool TevSpreadTick::CellPass(TevGridCells& cells, std::mt19937& random, float hi
                 const bool selfPending = pending && (prevSet & kCellAfter);
                 const float s = selfPending ? prevAvg : smoke[c];
                 const bool smoky = s > 0.0f;
-                const std::uint32_t am = airMask[c];
+                const std::uint32_t am = airMask[c] & kMaskBits;
                 if (prev && !hot && smoky && am == kAllAir && prevSet == (kAllAir | kSelf)) {
                     // Inside open air: the shared cells are the first two
                     // columns (the cell itself among them), the new ones the
@@ -235,7 +239,7 @@ bool TevSpreadTick::CellPass(TevGridCells& cells, std::mt19937& random, float hi
                         // The cell itself holds prevAvg and the shared cells all
                         // come before the new ones: left to right the sum is
                         // exactly (shared + 1) prevAvg, then the new ones in order.
-                        sum = static_cast<double>(Bits(overlap) + 1) * static_cast<double>(prevAvg);
+                        sum = static_cast<double>((flammableMask[c] >> 27) + 1) * static_cast<double>(prevAvg);
                         for (std::uint32_t m = freshSet; m; m &= m - 1) sum += smoke[c + off[std::countr_zero(m)]];
                     } else {
                         Spread spread;
@@ -262,7 +266,7 @@ bool TevSpreadTick::CellPass(TevGridCells& cells, std::mt19937& random, float hi
                             }
                         }
                     }
-                    const float avg = MeanOf(sum, Bits(am) + 1);
+                    const float avg = MeanOf(sum, static_cast<int>(airMask[c] >> 27) + 1);
                     // The column before is final now: the set's cells there get
                     // avg, and the cell before keeps prevAvg when it is not one
                     // of them (a cell of the flammable set evens out its own).
@@ -284,7 +288,7 @@ bool TevSpreadTick::CellPass(TevGridCells& cells, std::mt19937& random, float hi
                     // Damage only changes the damaged cell's own smoke, so doing
                     // all of it before reading the smoke set reads the same
                     // values as doing it neighbour by neighbour.
-                    for (std::uint32_t m = flammableMask[c]; m; m &= m - 1) {
+                    for (std::uint32_t m = flammableMask[c] & kMaskBits; m; m &= m - 1) {
                         const int nb = c + off[std::countr_zero(m)];
                         if (processed[nb]) continue;
                         const float damage = (hitDelta * static_cast<float>(draw(random))) / 100.0f;
