@@ -249,7 +249,9 @@ void BM_FireMainThreadWait(benchmark::State& state) {
                 ++reads;
                 nextRead += std::chrono::milliseconds(250);
             }
-            std::this_thread::sleep_until(std::min(nextCool, nextRead));
+            // A main loop is busy between its events (and the benchmark then
+            // counts its 2 s as its own time, running it once).
+            while (Clock::now() < std::min(nextCool, nextRead)) std::this_thread::yield();
         }
         maxWait = std::max(coolWait, readWait);
         benchmark::DoNotOptimize(sink);

@@ -3,9 +3,15 @@
 // The tick gives exactly the cells of the one-cell-at-a-time reading (each
 // cell visiting its clipped 3 x 3 x 3 box, with a hash set for the flammable
 // set and a searched list for the smoke set); it only skips work whose outcome
-// is known: a cell that is neither burning nor smoky at its turn changes
-// nothing, the flammable set is a bitmap, and "not yet in the smoke set" is
-// "not the cell itself" because a neighbourhood lists distinct cells.
+// is known:
+//   - neighbourhoods are bit masks made once per spreader (the flammable set
+//     as a bitmap; "not yet in the smoke set" is "not the cell itself", since
+//     a neighbourhood lists distinct cells);
+//   - a cell neither burning nor smoky at its turn changes nothing;
+//   - damage changes only the damaged cell's smoke, so it may come first;
+//   - along a row, the cells one cell evened out hold its mean: the next cell
+//     reads only the rest, and each cell is written once it leaves the window;
+//   - sums are taken in any order only where every partial sum is exact.
 #include "fire/fire_spreader.h"
 
 #include <algorithm>
@@ -39,28 +45,35 @@ void TevAutoResetEvent::Wait() {
 // ---- TevSpreadTick -----------------------------------------------------------
 
 namespace {
-constexpr std::uint32_t kAllAir = 0x7FFFFFFu & ~(1u << 13);  // 26 neighbours, the cell excluded
+constexpr std::uint32_t kMaskBits = 0x7FFFFFFu;                // the 27 neighbour bits of a mask
+constexpr std::uint32_t kAllAir = kMaskBits & ~(1u << 13);  // 26 neighbours, the cell excluded
 
-// Values that are 0 or within 12 binary orders of a reference value a > 0:
-// the nonzero ones lie within 24 orders of each other, so a sum of up to 27 of
-// them (with a) needs at most 53 significant bits, and every order of adding
-// in double precision gives the same, exact, result.
-struct Window {
-    std::uint32_t low = 0;
-    bool valid = false;
-    explicit Window(float a) {
-        std::uint32_t bits;
-        std::memcpy(&bits, &a, sizeof bits);
-        const std::uint32_t e = bits >> 23;  // a > 0: no sign bit
-        valid = e >= 13 && e <= 242;
-        low = valid ? (e - 12) << 23 : 0;
-    }
-    bool In(float v) const {
+// Largest bits and smallest nonzero bits of float values (as unsigned
+// integers), to tell whether their sums are exact in any order.
+struct Spread {
+    std::uint32_t hi = 0, lo = 0xFFFFFFFFu;  // lo: smallest nonzero bits - 1
+    void Add(float v) {
         std::uint32_t b;
         std::memcpy(&b, &v, sizeof b);
-        return (b == 0) | (b - low < (24u << 23));
+        hi = std::max(hi, b);
+        lo = std::min(lo, b - 1);  // 0 wraps round and drops out
+    }
+    // No sign bit (a negative value is above every positive one), finite, no
+    // subnormal, and all nonzero values within 24 binary orders: every partial
+    // sum of up to 27 of them is exact in double precision.
+    bool Exact() const {
+        const std::uint32_t low = lo + 1;
+        return hi < 0x7F800000u && (low >> 23) > 0 && (hi >> 23) - (low >> 23) <= 24;
     }
 };
+
+// The number of set bits (the target's baseline has no popcount instruction).
+inline int Bits(std::uint32_t x) {
+    x = x - ((x >> 1) & 0x55555555u);
+    x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+    x = (x + (x >> 4)) & 0x0F0F0F0Fu;
+    return static_cast<int>((x * 0x01010101u) >> 24);
+}
 
 // The sum of v[0..k) in double precision, in an order with short chains.
 inline double SumAnyOrder(const float* v, int k) {
@@ -135,8 +148,11 @@ TevSpreadTick::TevSpreadTick(const TevGridInfo& grid)
                         }
                     }
                 }
-                flammableMask_[c] = fm;
-                airMask_[c] = am;
+                // Bits 27 to 31: the number of air neighbours, and how many of
+                // them the cell before shares when it evened out its set.
+                const std::uint32_t shared = x > 0 ? am & ((airMask_[c - 1] & kMaskBits) | (1u << 13)) >> 9 : 0;
+                flammableMask_[c] = fm | static_cast<std::uint32_t>(Bits(shared)) << 27;
+                airMask_[c] = am | static_cast<std::uint32_t>(Bits(am)) << 27;
 
             }
 }
@@ -199,51 +215,58 @@ bool TevSpreadTick::CellPass(TevGridCells& cells, std::mt19937& random, float hi
                 const bool selfPending = pending && (prevSet & kCellAfter);
                 const float s = selfPending ? prevAvg : smoke[c];
                 const bool smoky = s > 0.0f;
-                const std::uint32_t am = airMask[c];
+                const std::uint32_t am = airMask[c] & kMaskBits;
                 if (prev && !hot && smoky && am == kAllAir && prevSet == (kAllAir | kSelf)) {
                     // Inside open air: the shared cells are the first two
-                    // columns, the new ones the third.
-                    float v[9];
-                    for (int i = 0; i < 9; ++i) v[i] = smoke[c + 1 + column[i]];
-                    const Window near(s);
-                    bool ok = near.valid;
-                    for (float value : v) ok &= near.In(value);
-                    if (ok) {
-                        const double fresh = ((static_cast<double>(v[0]) + v[1]) + (static_cast<double>(v[2]) + v[3])) +
-                                             ((static_cast<double>(v[4]) + v[5]) + (static_cast<double>(v[6]) + v[7])) +
-                                             static_cast<double>(v[8]);
-                        const float avg = MeanOf(18.0 * static_cast<double>(prevAvg) + fresh, 27);
-                        for (int o : column) smoke[c - 1 + o] = avg;
-                        pending = true;
-                        prevAvg = avg;
-                        continue;
-                    }
+                    // columns (the cell itself among them), the new ones the
+                    // third, last in the box's order. Left to right the sum
+                    // is 18 prevAvg (exact: every partial sum of equal floats
+                    // up to 27 of them is) and then the third column in order.
+                    double sum = 18.0 * static_cast<double>(prevAvg);
+                    for (int i = 0; i < 9; ++i) sum += smoke[c + 1 + column[i]];
+                    const float avg = MeanOf(sum, 27);
+                    for (int o : column) smoke[c - 1 + o] = avg;
+                    pending = true;
+                    prevAvg = avg;
+                    continue;
                 }
                 if (prev && !hot && smoky && am != 0) {
                     const std::uint32_t overlap = am & (prevSet >> 9);
-                    const Window near(s);
-                    bool ok = near.valid && (overlap == 0 || near.In(prevAvg));
-                    int k = 0;
-                    for (std::uint32_t m = am & ~overlap; m; m &= m - 1) {
-                        values[k] = smoke[c + off[std::countr_zero(m)]];
-                        ok &= near.In(values[k]);
-                        ++k;
-                    }
+                    const std::uint32_t freshSet = am & ~overlap;
+                    const std::uint32_t firstFresh = freshSet & (~freshSet + 1);
                     double sum;
-                    if (ok) {
-                        sum = static_cast<double>(s) +
-                              static_cast<double>(std::popcount(overlap)) * static_cast<double>(prevAvg) +
-                              SumAnyOrder(values, k);
+                    if ((prevSet & kCellAfter) && (freshSet == 0 || (overlap & ~(firstFresh - 1)) == 0)) {
+                        // The cell itself holds prevAvg and the shared cells all
+                        // come before the new ones: left to right the sum is
+                        // exactly (shared + 1) prevAvg, then the new ones in order.
+                        sum = static_cast<double>((flammableMask[c] >> 27) + 1) * static_cast<double>(prevAvg);
+                        for (std::uint32_t m = freshSet; m; m &= m - 1) sum += smoke[c + off[std::countr_zero(m)]];
                     } else {
-                        // Left to right, as written: the shared cells hold prevAvg.
-                        sum = s;
-                        int f = 0;
-                        for (std::uint32_t m = am; m; m &= m - 1) {
-                            const std::uint32_t bit = m & (~m + 1);
-                            sum += (overlap & bit) ? prevAvg : values[f++];
+                        Spread spread;
+                        spread.Add(s);
+                        if (overlap) spread.Add(prevAvg);
+                        int k = 0;
+                        for (std::uint32_t m = am & ~overlap; m; m &= m - 1) {
+                            values[k] = smoke[c + off[std::countr_zero(m)]];
+                            spread.Add(values[k]);
+                            ++k;
+                        }
+                        const bool ok = spread.Exact();
+                        if (ok) {
+                            sum = static_cast<double>(s) +
+                                  static_cast<double>(Bits(overlap)) * static_cast<double>(prevAvg) +
+                                  SumAnyOrder(values, k);
+                        } else {
+                            // Left to right, as written: the shared cells hold prevAvg.
+                            sum = s;
+                            int f = 0;
+                            for (std::uint32_t m = am; m; m &= m - 1) {
+                                const std::uint32_t bit = m & (~m + 1);
+                                sum += (overlap & bit) ? prevAvg : values[f++];
+                            }
                         }
                     }
-                    const float avg = MeanOf(sum, std::popcount(am) + 1);
+                    const float avg = MeanOf(sum, static_cast<int>(airMask[c] >> 27) + 1);
                     // The column before is final now: the set's cells there get
                     // avg, and the cell before keeps prevAvg when it is not one
                     // of them (a cell of the flammable set evens out its own).
@@ -265,7 +288,7 @@ bool TevSpreadTick::CellPass(TevGridCells& cells, std::mt19937& random, float hi
                     // Damage only changes the damaged cell's own smoke, so doing
                     // all of it before reading the smoke set reads the same
                     // values as doing it neighbour by neighbour.
-                    for (std::uint32_t m = flammableMask[c]; m; m &= m - 1) {
+                    for (std::uint32_t m = flammableMask[c] & kMaskBits; m; m &= m - 1) {
                         const int nb = c + off[std::countr_zero(m)];
                         if (processed[nb]) continue;
                         const float damage = (hitDelta * static_cast<float>(draw(random))) / 100.0f;
@@ -279,16 +302,16 @@ bool TevSpreadTick::CellPass(TevGridCells& cells, std::mt19937& random, float hi
                     prev = false;
                     continue;
                 }
-                const Window near(s);
+                Spread spread;
+                spread.Add(s);
                 int k = 0;
-                bool ok = near.valid;
                 for (std::uint32_t m = am; m; m &= m - 1) {
                     values[k] = smoke[c + off[std::countr_zero(m)]];
-                    ok &= near.In(values[k]);
+                    spread.Add(values[k]);
                     ++k;
                 }
                 double sum = s;
-                if (ok) {
+                if (spread.Exact()) {
                     sum += SumAnyOrder(values, k);
                 } else {
                     for (int i = 0; i < k; ++i) sum += values[i];  // left to right, as written

@@ -147,7 +147,7 @@ void TevGridInfoGizmosDrawer::OnGizmos() {
                         if (nx < 0 || ny < 0 || nz < 0 || nx >= g->XLength() || ny >= g->YLength() || nz >= g->ZLength())
                             continue;
                         const int i = g->IndexOf(nx, ny, nz);
-                        // Cell 0 is never drawn as a neighbour, as the design has it.
+                        // Cell 0 is never drawn as a neighbour.
                         if (i < 1 || i >= n || drawn[static_cast<std::size_t>(i)]) continue;
                         filled(i, yellow);
                         drawn[static_cast<std::size_t>(i)] = 1;

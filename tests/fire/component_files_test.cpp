@@ -35,11 +35,7 @@ struct FireRun {
         fire->spreadInterval = 1000000;
     }
     bool Start() {
-        for (int i = 0; i < 500 && !fire->Grid(); ++i) {
-            engine.Step(0.02f);
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
-        }
-        return fire->Grid() != nullptr;
+        return StepUntil(engine, [this] { return fire->Grid() != nullptr; });
     }
     bool Built() { return log->Contains(eng::LogLevel::Info, "built and written"); }
     bool Read() { return log->Contains(eng::LogLevel::Info, "read from"); }
@@ -190,11 +186,7 @@ TEST(FireFileNamesOwnScene, TheFileIsNamedAfterTheComponentsOwnSceneNotTheActive
     // Another scene loaded beside it and made active before the set-up.
     ASSERT_TRUE(engine.LoadSceneNow(1, eng::LoadSceneMode::Additive));
     ASSERT_TRUE(eng::SceneManager::SetActiveScene(eng::SceneManager::GetSceneByName("Yard")));
-    for (int i = 0; i < 500 && !fire->Grid(); ++i) {
-        engine.Step(0.02f);
-        std::this_thread::sleep_for(std::chrono::microseconds(300));
-    }
-    ASSERT_NE(fire->Grid(), nullptr);
+    ASSERT_TRUE(StepUntil(engine, [&] { return fire->Grid() != nullptr; }));
     EXPECT_EQ(fire->GridFileName(), "Shed");
     EXPECT_TRUE(fs::exists(data.path() / "Data" / "GridInfos" / "Shed.json"));
     EXPECT_FALSE(fs::exists(data.path() / "Data" / "GridInfos" / "Yard.json"));
@@ -209,7 +201,7 @@ TEST_F(FireFileNames, TearingDownBeforeTheBuildEndsWritesAndStartsNothing) {
             eng::Object::Destroy(&fire.sceneObject());
         }
     });
-    ASSERT_TRUE(FramesUntil([&] { return destroyed; }));
+    ASSERT_TRUE(WaitFor([&] { return destroyed; }));
     Seconds(1);
     engine.RemovePhaseCallback(watch);
     EXPECT_FALSE(fs::exists(data.path() / "Data" / "GridInfos"));

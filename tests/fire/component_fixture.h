@@ -64,6 +64,19 @@ inline float HitPointAt(const tev::TevGridInfo& g, int cell) {
     return g.HitPoint()[static_cast<std::size_t>(cell)];
 }
 
+// Steps `engine` until `done` holds. The grid build and the spread ticks run
+// on threads of their own and need real time, however little game time passes:
+// this gives them up to 20 s of it, a millisecond per frame.
+inline bool StepUntil(eng::Engine& engine, const std::function<bool()>& done, float dt = 0.02f) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        engine.Step(dt);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 class FireSceneTest : public ::testing::Test {
 protected:
     static constexpr float kDt = 1.0f / 50.0f;
@@ -103,10 +116,9 @@ protected:
 
     void Frames(int n) { engine.Run(n, kDt); }
     void Seconds(float s) { Frames(static_cast<int>(s / kDt + 0.5f)); }
-    // Frames until `done` holds, for at most `seconds` of game time; the
-    // grid build and the spread ticks run on threads, so each frame also
-    // gives them a moment of real time.
-    bool FramesUntil(const std::function<bool()>& done, float seconds = 10.0f) {
+    // Frames until `done` holds, for at most `seconds` of game time (for what
+    // the main thread's timers do; background work waits with WaitFor).
+    bool FramesUntil(const std::function<bool()>& done, float seconds) {
         for (int i = 0; i < static_cast<int>(seconds / kDt); ++i) {
             if (done()) return true;
             Frames(1);
@@ -114,15 +126,17 @@ protected:
         }
         return done();
     }
+    // Frames until `done` holds, waiting for background work (StepUntil).
+    bool WaitFor(const std::function<bool()>& done) { return StepUntil(engine, done, kDt); }
     // Runs until the component has a grid (set-up after 1 s and the build).
     bool UntilGrid(const tev::TevFireCreator& fire) {
-        return FramesUntil([&] { return fire.Grid() != nullptr; });
+        return WaitFor([&] { return fire.Grid() != nullptr; });
     }
     // Runs until the fire has started (its grid-created event was raised).
     bool UntilStarted(tev::TevFireCreator& fire) {
         auto started = std::make_shared<bool>(false);
         fire.OnGridCreated().Add([started] { *started = true; });
-        return FramesUntil([started] { return *started; });
+        return WaitFor([started] { return *started; });
     }
     // The world position of a cell of `fire`'s grid (its cached position).
     static eng::Vector3 WorldOf(const tev::TevFireCreator& fire, int cell) {

@@ -23,8 +23,10 @@ class FixedSetter : public tev::TevFireStartPositionSetter {
 public:
     Vector3 point;
     int executed = 0;
+    int* alsoCount = nullptr;  // counts on beyond the setter's life
     void Execute() override {
         ++executed;
+        if (alsoCount) ++*alsoCount;
         fireStartPosition = point;
     }
 };
@@ -133,14 +135,14 @@ TEST_F(FireComponent, StopFirePutsEveryCellAt50AndTheNextTickReportsItOut) {
     ASSERT_TRUE(UntilStarted(fire));
     TevGridInfo& g = *fire.Grid();
     fire.StartFireAtWorldPosition(WorldOf(fire, SomeFlammable(g)), 1);
-    ASSERT_TRUE(FramesUntil([&] { return Burning(g) > 5; }));
+    ASSERT_TRUE(WaitFor([&] { return Burning(g) > 5; }));
     EXPECT_FALSE(fire.IsFireExtinguished());
     fire.StopFire();
     {
         std::lock_guard<std::recursive_mutex> lock(g.CellLock());
         for (float h : g.HitPoint()) ASSERT_EQ(h, 50.0f);
     }
-    EXPECT_TRUE(FramesUntil([&] { return fire.IsFireExtinguished(); }));
+    EXPECT_TRUE(WaitFor([&] { return fire.IsFireExtinguished(); }));
 }
 
 TEST_F(FireComponent, GridCreatedIsRaisedOnceTheFrameAfterTheSpreadStarts) {
@@ -151,7 +153,7 @@ TEST_F(FireComponent, GridCreatedIsRaisedOnceTheFrameAfterTheSpreadStarts) {
         ++raised;
         raisedAt = eng::Time::frameCount();
     });
-    ASSERT_TRUE(FramesUntil([&] {
+    ASSERT_TRUE(WaitFor([&] {
         if (fire.Grid() && !gridAt) gridAt = eng::Time::frameCount();
         return raised > 0;
     }));
@@ -190,6 +192,8 @@ TEST_F(FireComponent, TheStartPostedAfterABuildRunsOnlyForALiveComponent) {
     TevFireCreator& fire = FireWithCube();
     auto& setter = eng::SceneObject::Create("Setter", &fire.transform())->AddComponent<FixedSetter>();
     setter.point = {0, 2, 0};
+    int executed = 0;
+    setter.alsoCount = &executed;
     std::shared_ptr<TevGridInfo> grid;
     // Destroyed in the frame in which the build hands the grid over, before
     // the posted start runs (in the next frame).
@@ -199,10 +203,10 @@ TEST_F(FireComponent, TheStartPostedAfterABuildRunsOnlyForALiveComponent) {
             eng::Object::Destroy(&fire.sceneObject());
         }
     });
-    ASSERT_TRUE(FramesUntil([&] { return grid != nullptr; }));
+    ASSERT_TRUE(WaitFor([&] { return grid != nullptr; }));
     Seconds(1);
     engine.RemovePhaseCallback(watch);
-    EXPECT_EQ(setter.executed, 0);
+    EXPECT_EQ(executed, 0);
     EXPECT_FALSE(grid->IsFireStarted());
     EXPECT_EQ(Burning(*grid), 0);
 }

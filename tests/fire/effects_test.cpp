@@ -48,11 +48,7 @@ protected:
     bool Started(TevFireCreator& fire) {
         bool started = false;
         fire.OnGridCreated().Add([&] { started = true; });
-        for (int i = 0; i < 500 && !started; ++i) {
-            engine->Step(0.02f);
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
-        }
-        return started;
+        return StepUntil(*engine, [&] { return started; });
     }
 
     std::unique_ptr<TempFolder> folder;
