@@ -7,9 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -42,19 +40,7 @@ void BootScene(eng::Engine& engine, const std::filesystem::path& assets, const s
         throw std::runtime_error("--scene " + name + ": no scene file " + (assets / path).string());
     std::vector<std::string> scenes = eng::ReadBuildSettings((assets / "build.json").string());
     const std::filesystem::path layers = assets / "layers.json";
-    if (std::filesystem::exists(layers)) {
-        std::ifstream in(layers);
-        const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-        if (!doc.is_object() || !doc.contains("layers") || !doc["layers"].is_object())
-            throw std::runtime_error(layers.string() + ": expected {\"layers\": {\"Name\": number, ...}}");
-        std::vector<std::pair<std::string, int>> names;
-        for (const auto& [layer, value] : doc["layers"].items()) {
-            if (!value.is_number_integer() || value.get<int>() < 0 || value.get<int>() > 31)
-                throw std::runtime_error(layers.string() + ": layer \"" + layer + "\" must be a number from 0 to 31");
-            names.emplace_back(layer, value.get<int>());
-        }
-        eng::LayerMask::SetLayerNames(names);
-    }
+    if (std::filesystem::exists(layers)) eng::LayerMask::SetLayerNames(eng::ReadLayerSettings(layers.string()));
     auto it = std::find(scenes.begin(), scenes.end(), path);
     if (it == scenes.end()) it = scenes.insert(scenes.end(), path);
     const int index = static_cast<int>(it - scenes.begin());
