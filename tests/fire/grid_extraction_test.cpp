@@ -12,6 +12,7 @@
 
 #include "engine/core/core.h"
 #include "engine/media/media.h"
+#include "engine/rx/rx.h"
 #include "fire/grid_extraction.h"
 #include "tests/fire/fire_literal.h"
 
@@ -246,9 +247,15 @@ TEST_F(GridExtractionAsync, AResultForATornDownOwnerIsDroppedAndAFailedBuildLogs
     eng::SceneObject* root = eng::SceneObject::Create("Fire");
     auto* a = MeshObject("A", {}, {{0, 0, 0}, {3, 0, 0}, {0, 2, 0}}, {0, 1, 2}, &root->transform());
     bool called = false;
-    TevMeshGridExtractor(std::vector<eng::MeshFilter*>{a}).GenerateGridAsync(
-        {}, &root->transform(), [&](std::shared_ptr<TevGridInfo>) { called = true; }, a);
-    eng::Object::Destroy(a);
+    // Started and its owner destroyed inside one frame, as a component's hook
+    // would: the destroy takes effect at the end of that frame, before any
+    // completion can run, however fast the worker is.
+    eng::rx::MainThreadDispatcher::Start();
+    eng::rx::MainThreadDispatcher::Post([&] {
+        TevMeshGridExtractor(std::vector<eng::MeshFilter*>{a}).GenerateGridAsync(
+            {}, &root->transform(), [&](std::shared_ptr<TevGridInfo>) { called = true; }, a);
+        eng::Object::Destroy(a);
+    });
     for (int i = 0; i < 30; ++i) {
         engine.Step(1.0f / 60.0f);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
