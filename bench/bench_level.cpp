@@ -37,8 +37,11 @@
 #include "engine/data/preferences.h"
 #include "engine/nav/navmesh_agent.h"
 #include "engine/physics/physics.h"
+#include "engine/rope/rope.h"
 #include "gameplay/humans.h"
+#include "gameplay/rope_snake.h"
 #include "gameplay/shared_pieces.h"
+#include "gameplay/ui_manager.h"
 #include "tools/snakehunt-sim/lib/session.h"
 
 namespace {
@@ -146,6 +149,8 @@ void LevelScale(benchmark::State& state) {
     double total = 0, physics = 0, crowd = 0, hooks = 0;
     long long frames = 0;
     int humans = 0;
+    double eaten = 0, particles = 0;
+    int runs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto level = std::make_unique<Level4Session>(sim::Goal::Humans);
@@ -170,6 +175,10 @@ void LevelScale(benchmark::State& state) {
         }
         total += Seconds(Clock::now() - start);
         state.PauseTiming();
+        ++runs;
+        if (const auto* hud = session.watch().hud()) eaten += hud->currentEatenHumanCount;
+        if (const auto* snake = session.watch().refs().snake.get(); snake && snake->rope)
+            particles += snake->rope->activeParticleCount();
         parts.Remove(session.engine());
         physics += parts.physics;
         crowd += parts.crowd;
@@ -183,6 +192,9 @@ void LevelScale(benchmark::State& state) {
     state.counters["us_crowd_step"] = crowd * perFrame;
     state.counters["us_hooks"] = hooks * perFrame;
     state.counters["humans"] = humans;
+    // How far the hunt got by the end of a run (the snake grows with each human eaten).
+    state.counters["eaten"] = runs > 0 ? eaten / runs : 0.0;
+    state.counters["rope_particles"] = runs > 0 ? particles / runs : 0.0;
 }
 
 // ---- Level4Physics ---------------------------------------------------------
@@ -360,6 +372,6 @@ void Level4Physics(benchmark::State& state, PhysicsMode mode) {
 
 }  // namespace
 
-BENCHMARK(LevelScale)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(LevelScale)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Level4Physics, engine, PhysicsMode::Engine)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Level4Physics, plain_bullet, PhysicsMode::PlainBullet)->Unit(benchmark::kMicrosecond);

@@ -75,6 +75,9 @@ public:
     std::string LogName() const override;
 
     // ---- hooks -------------------------------------------------------
+    // The per-frame hooks (OnFrame, OnLateFrame, OnPhysicsStep) of a type
+    // that keeps the empty default are left out of the engine's passes once
+    // a call has reached the default; an override does not call them.
     virtual void OnCreated() {}
     virtual void OnBecameActive() {}
     virtual void OnReady() {}

@@ -7,11 +7,14 @@
 // end of the current frame only; keep a Ref across frames.
 #pragma once
 
+#include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 namespace eng {
@@ -32,6 +35,24 @@ using TypeMatch = void* (*)(Component*);
 template <class T>
 void* MatchAs(Component* c) {
     return dynamic_cast<T*>(c);
+}
+
+// dynamic_cast<T*> of a component, with the answer for each dynamic type
+// kept (per thread): the offset from the Component to its T, or none. The
+// same answer as the cast, without searching the type tree every time.
+template <class T, class C>
+T* ComponentAs(C* c) {
+    static constexpr std::ptrdiff_t kNone = PTRDIFF_MIN;
+    thread_local std::unordered_map<const std::type_info*, std::ptrdiff_t> offsets;
+    const std::type_info* dynamicType = &typeid(*c);
+    auto it = offsets.find(dynamicType);
+    if (it == offsets.end()) {
+        T* t = dynamic_cast<T*>(c);
+        const std::ptrdiff_t offset =
+            t ? reinterpret_cast<char*>(const_cast<std::remove_cv_t<T>*>(t)) - reinterpret_cast<char*>(c) : kNone;
+        it = offsets.emplace(dynamicType, offset).first;
+    }
+    return it->second == kNone ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + it->second);
 }
 }  // namespace detail
 

@@ -108,7 +108,7 @@ template <class T>
 T* SceneObject::GetComponent() const {
     for (const auto& c : components_) {
         if (!c->alive() || c->destroyRequested()) continue;
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = detail::ComponentAs<T>(c.get())) return t;
     }
     return nullptr;
 }
@@ -118,7 +118,7 @@ std::vector<T*> SceneObject::GetComponents() const {
     std::vector<T*> out;
     for (const auto& c : components_) {
         if (!c->alive() || c->destroyRequested()) continue;
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = detail::ComponentAs<T>(c.get())) out.push_back(t);
     }
     return out;
 }

@@ -128,6 +128,28 @@ TEST_F(LookupsTest, TheTypeIndexFollowsEveryStructureChange) {
     for (Tagged* t : Object::FindObjectsOfType<Tagged>()) EXPECT_FALSE(t->Label().empty());
 }
 
+// GetComponent keeps the cast's answer per dynamic type: the same pointers as
+// dynamic_cast, for classes, interfaces (cross casts) and types not there.
+TEST_F(LookupsTest, GetComponentGivesWhatTheCastGives) {
+    SceneObject* a = Make("A");
+    a->AddComponent<LateFramed>();
+    for (int round = 0; round < 2; ++round) {
+        std::vector<Tagged*> tagged;
+        for (const auto& c : a->components()) {
+            if (auto* t = dynamic_cast<Tagged*>(c.get())) tagged.push_back(t);
+        }
+        ASSERT_EQ(tagged.size(), 2u);
+        EXPECT_EQ(a->GetComponents<Tagged>(), tagged);
+        EXPECT_EQ(a->GetComponent<Tagged>(), tagged.front());
+        EXPECT_EQ(a->GetComponent<Tagged>()->Label(), "A");
+        EXPECT_EQ(a->GetComponent<LateFramed>(), dynamic_cast<LateFramed*>(a->components().back().get()));
+        EXPECT_EQ(a->GetComponent<const Plain>(), dynamic_cast<const Plain*>(a->components()[1].get()));
+        EXPECT_EQ(a->GetComponents<Framed>().size(), 2u);
+        EXPECT_EQ(a->GetComponent<eng::Transform>(), &a->transform());
+        EXPECT_EQ(SceneObject::Create("Empty")->GetComponent<Tagged>(), nullptr);
+    }
+}
+
 TEST_F(LookupsTest, HookPassesRunTheOverridersInHookOrderAcrossChanges) {
     SceneObject* a = Make("A");
     SceneObject* b = Make("B");
