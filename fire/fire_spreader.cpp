@@ -11,7 +11,10 @@
 //   - damage changes only the damaged cell's smoke, so it may come first;
 //   - along a row, the cells one cell evened out hold its mean: the next cell
 //     reads only the rest, and each cell is written once it leaves the window;
-//   - sums are taken in any order only where every partial sum is exact.
+//   - sums are taken left to right as written; a leading run of n equal
+//     values is n times the value, which is exact for n up to 27;
+//   - (float)(sum / k) goes through a multiplication where that cannot round
+//     differently.
 #include "fire/fire_spreader.h"
 
 #include <algorithm>
@@ -48,45 +51,12 @@ namespace {
 constexpr std::uint32_t kMaskBits = 0x7FFFFFFu;                // the 27 neighbour bits of a mask
 constexpr std::uint32_t kAllAir = kMaskBits & ~(1u << 13);  // 26 neighbours, the cell excluded
 
-// Largest bits and smallest nonzero bits of float values (as unsigned
-// integers), to tell whether their sums are exact in any order.
-struct Spread {
-    std::uint32_t hi = 0, lo = 0xFFFFFFFFu;  // lo: smallest nonzero bits - 1
-    void Add(float v) {
-        std::uint32_t b;
-        std::memcpy(&b, &v, sizeof b);
-        hi = std::max(hi, b);
-        lo = std::min(lo, b - 1);  // 0 wraps round and drops out
-    }
-    // No sign bit (a negative value is above every positive one), finite, no
-    // subnormal, and all nonzero values within 24 binary orders: every partial
-    // sum of up to 27 of them is exact in double precision.
-    bool Exact() const {
-        const std::uint32_t low = lo + 1;
-        return hi < 0x7F800000u && (low >> 23) > 0 && (hi >> 23) - (low >> 23) <= 24;
-    }
-};
-
 // The number of set bits (the target's baseline has no popcount instruction).
 inline int Bits(std::uint32_t x) {
     x = x - ((x >> 1) & 0x55555555u);
     x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
     x = (x + (x >> 4)) & 0x0F0F0F0Fu;
     return static_cast<int>((x * 0x01010101u) >> 24);
-}
-
-// The sum of v[0..k) in double precision, in an order with short chains.
-inline double SumAnyOrder(const float* v, int k) {
-    double a0 = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0;
-    int i = 0;
-    for (; i + 4 <= k; i += 4) {
-        a0 += v[i];
-        a1 += v[i + 1];
-        a2 += v[i + 2];
-        a3 += v[i + 3];
-    }
-    for (; i < k; ++i) a0 += v[i];
-    return (a0 + a1) + (a2 + a3);
 }
 
 // 1 / k for the smoke set sizes.
@@ -177,7 +147,6 @@ bool TevSpreadTick::CellPass(TevGridCells& cells, std::mt19937& random, float hi
     const std::uint32_t* const airMask = airMask_.data();
     const int* const off = offsets_;
     std::uniform_int_distribution<int> draw(0, 299);
-    float values[27];
     bool burning = false;
 
     const int sy = xLength_, sz = xLength_ * yLength_;
@@ -242,28 +211,11 @@ bool TevSpreadTick::CellPass(TevGridCells& cells, std::mt19937& random, float hi
                         sum = static_cast<double>((flammableMask[c] >> 27) + 1) * static_cast<double>(prevAvg);
                         for (std::uint32_t m = freshSet; m; m &= m - 1) sum += smoke[c + off[std::countr_zero(m)]];
                     } else {
-                        Spread spread;
-                        spread.Add(s);
-                        if (overlap) spread.Add(prevAvg);
-                        int k = 0;
-                        for (std::uint32_t m = am & ~overlap; m; m &= m - 1) {
-                            values[k] = smoke[c + off[std::countr_zero(m)]];
-                            spread.Add(values[k]);
-                            ++k;
-                        }
-                        const bool ok = spread.Exact();
-                        if (ok) {
-                            sum = static_cast<double>(s) +
-                                  static_cast<double>(Bits(overlap)) * static_cast<double>(prevAvg) +
-                                  SumAnyOrder(values, k);
-                        } else {
-                            // Left to right, as written: the shared cells hold prevAvg.
-                            sum = s;
-                            int f = 0;
-                            for (std::uint32_t m = am; m; m &= m - 1) {
-                                const std::uint32_t bit = m & (~m + 1);
-                                sum += (overlap & bit) ? prevAvg : values[f++];
-                            }
+                        // Left to right, as written: the shared cells hold prevAvg.
+                        sum = s;
+                        for (std::uint32_t m = am; m; m &= m - 1) {
+                            const int o = std::countr_zero(m);
+                            sum += (overlap >> o & 1u) ? prevAvg : smoke[c + off[o]];
                         }
                     }
                     const float avg = MeanOf(sum, static_cast<int>(airMask[c] >> 27) + 1);
@@ -302,21 +254,10 @@ bool TevSpreadTick::CellPass(TevGridCells& cells, std::mt19937& random, float hi
                     prev = false;
                     continue;
                 }
-                Spread spread;
-                spread.Add(s);
-                int k = 0;
-                for (std::uint32_t m = am; m; m &= m - 1) {
-                    values[k] = smoke[c + off[std::countr_zero(m)]];
-                    spread.Add(values[k]);
-                    ++k;
-                }
+                // Left to right, as written.
                 double sum = s;
-                if (spread.Exact()) {
-                    sum += SumAnyOrder(values, k);
-                } else {
-                    for (int i = 0; i < k; ++i) sum += values[i];  // left to right, as written
-                }
-                const float avg = MeanOf(sum, k + 1);
+                for (std::uint32_t m = am; m; m &= m - 1) sum += smoke[c + off[std::countr_zero(m)]];
+                const float avg = MeanOf(sum, static_cast<int>(airMask[c] >> 27) + 1);
                 smoke[c] = avg;
                 for (std::uint32_t m = am; m; m &= m - 1) smoke[c + off[std::countr_zero(m)]] = avg;
                 prev = true;
