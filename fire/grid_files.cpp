@@ -21,6 +21,7 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/core/data_file.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 
@@ -637,20 +638,12 @@ std::shared_ptr<TevGridInfo> TevGridInfoJsonReader::Read() {
     if (!fs::is_directory(fileInfo->GetFullDirectoryPath(), ec)) return nullptr;
     const std::string path = fileInfo->GetFullPath();
     if (!fs::exists(path, ec)) return nullptr;
-    std::string text;
-    {
-        std::ifstream file(path, std::ios::binary);
-        const auto size = fs::file_size(path, ec);
-        if (!file || ec) {
-            eng::Log::Error("Fire grid file " + path + " cannot be read and is not used");
-            return nullptr;
-        }
-        text.resize(static_cast<std::size_t>(size));
-        file.read(text.data(), static_cast<std::streamsize>(size));
-        if (!file) {
-            eng::Log::Error("Fire grid file " + path + " cannot be read and is not used");
-            return nullptr;
-        }
+    // Only a regular file, and at most TevMaxGridFileBytes: a FIFO would
+    // block the read, a link to a device would never end.
+    std::string text, why;
+    if (!eng::ReadDataFile(path, text, why, TevMaxGridFileBytes)) {
+        eng::Log::Error("Fire grid file " + path + " cannot be read and is not used: it " + why);
+        return nullptr;
     }
     return Read(text, "file " + path);
 }

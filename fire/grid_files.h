@@ -31,6 +31,7 @@
 // the file and what is wrong, and reads as no grid.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -41,6 +42,10 @@
 #include "foundation/errors.h"
 
 namespace tev {
+
+// The largest grid file read (1 GiB): far above the file of any real scene's
+// grid (about 100 bytes a cell).
+inline constexpr std::size_t TevMaxGridFileBytes = std::size_t{1} << 30;
 
 // The data of a file or text is not what it must be.
 class InvalidDataException : public TevException {
@@ -110,7 +115,8 @@ public:
     std::shared_ptr<ITevGridInfoFileInfo> FileInfo() const override { return fileInfo; }
     // The grid in the file at FileInfo()'s full path; null when its directory
     // or the file does not exist, and null with one error line (naming the
-    // file) when it cannot be read or is not a valid grid. Without a location:
+    // file) when it is not a regular file, is larger than TevMaxGridFileBytes,
+    // cannot be read or is not a valid grid. Without a location:
     // InvalidDataException " cannot be 'null'".
     std::shared_ptr<TevGridInfo> Read() override;
     // The grid the text describes, validated; null for "null". Throws

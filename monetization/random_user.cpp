@@ -51,9 +51,9 @@ std::string Quoted(const std::string& text) {
     return "'" + (text.size() > kMax ? text.substr(0, kMax) + "..." : text) + "'";
 }
 
-// The large picture's address of the answer's first user; false with `why`
-// when the answer is not JSON, has no user or a first user without picture.
-bool ReadPictureAddress(const std::string& body, std::string& address, std::string& why) {
+}  // namespace
+
+bool ReadRandomUserPictureAddress(const std::string& body, std::string& address, std::string& why) {
     TevJsonValue json = TevJsonValue::parse(body, nullptr, false);
     if (json.is_discarded()) {
         why = "the answer is not valid JSON";
@@ -77,8 +77,6 @@ bool ReadPictureAddress(const std::string& body, std::string& address, std::stri
     address = response.results.front().picture.large;
     return true;
 }
-
-}  // namespace
 
 // ---- web client --------------------------------------------------------------
 
@@ -106,7 +104,7 @@ eng::Routine RunWebClient(std::shared_ptr<TevRandomUserApiRestClient::State> sta
                 continue;
             }
             std::string why;
-            if (!ReadPictureAddress(answer.text(), pictureAddress, why)) {
+            if (!ReadRandomUserPictureAddress(answer.text(), pictureAddress, why)) {
                 eng::Log::Error("TevRandomUserApiRestClient: " + why + " (" + Quoted(state->serviceUrl) + ")");
                 co_return;
             }

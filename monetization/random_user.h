@@ -73,6 +73,12 @@ struct TevRandomUserApiResponse {
 };
 TEV_JSON_RECORD(TevRandomUserApiResponse, results)
 
+// The large picture's address of the first user of a web service answer;
+// false with `why` ("the answer is not valid JSON", "the answer has no user in
+// 'results'", ...) when the answer is not JSON, has no user or a first user
+// without `picture`. What the web client's routine reads from each answer.
+bool ReadRandomUserPictureAddress(const std::string& body, std::string& address, std::string& why);
+
 namespace detail {
 
 // The cancel states of the routines started from one object.

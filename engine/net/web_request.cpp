@@ -108,6 +108,27 @@ bool IsPng(const std::vector<std::uint8_t>& b) {
 
 bool IsJpeg(const std::vector<std::uint8_t>& b) { return b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF; }
 
+// A picture error as one printable line. stb_image's reason may hold bytes
+// of the picture itself (an unknown PNG chunk's type: "<4 bytes> PNG chunk
+// not known", cut short at a zero byte), so control characters become spaces,
+// other bytes outside ASCII '?', and a reason left empty says the data is
+// corrupt.
+std::string PictureError(std::string text) {
+    for (char& c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) c = ' ';
+        else if (u > 0x7F) c = '?';
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    if (text.empty() || text.back() == ':') text += " corrupt picture data";
+    return text;
+}
+
+std::string StbReason() {
+    const char* reason = stbi_failure_reason();
+    return reason ? reason : "";
+}
+
 }  // namespace net_detail
 
 using net_detail::MultiContext;
@@ -250,31 +271,40 @@ void WebRequest::Impl::Complete(CURLcode code) {
 }
 
 void WebRequest::Impl::Decode() {
+    std::string why;
+    decoded = DecodeWebPicture(body, settings.maxImageSize, why);
+    if (!decoded) {
+        Fail(WebRequestResult::DataProcessingError, why);
+        return;
+    }
+    done = true;
+    result = WebRequestResult::Success;
+}
+
+std::unique_ptr<Texture2D> DecodeWebPicture(const std::vector<std::uint8_t>& body, int maxImageSize,
+                                            std::string& error) {
     using namespace net_detail;
     if (!IsPng(body) && !IsJpeg(body)) {
-        Fail(WebRequestResult::DataProcessingError, "the answer is not a PNG or JPEG picture");
-        return;
+        error = "the answer is not a PNG or JPEG picture";
+        return nullptr;
     }
     int w = 0, h = 0, channels = 0;
     if (!stbi_info_from_memory(body.data(), static_cast<int>(body.size()), &w, &h, &channels)) {
-        Fail(WebRequestResult::DataProcessingError, std::string("cannot read the picture: ") + stbi_failure_reason());
-        return;
+        error = PictureError("cannot read the picture: " + StbReason());
+        return nullptr;
     }
-    if (w > settings.maxImageSize || h > settings.maxImageSize) {
-        Fail(WebRequestResult::DataProcessingError, "the picture is " + std::to_string(w) + "x" + std::to_string(h) +
-                                                        " pixels, larger than the limit of " +
-                                                        std::to_string(settings.maxImageSize) + " a side");
-        return;
+    if (w > maxImageSize || h > maxImageSize) {
+        error = "the picture is " + std::to_string(w) + "x" + std::to_string(h) + " pixels, larger than the limit of " +
+                std::to_string(maxImageSize) + " a side";
+        return nullptr;
     }
     auto picture = std::make_unique<Texture2D>();
     std::string why;
     if (!picture->LoadImage(body, &why)) {
-        Fail(WebRequestResult::DataProcessingError, "cannot decode the picture: " + why);
-        return;
+        error = PictureError("cannot decode the picture: " + why);
+        return nullptr;
     }
-    decoded = std::move(picture);
-    done = true;
-    result = WebRequestResult::Success;
+    return picture;
 }
 
 void MultiContext::Pump() {

@@ -120,6 +120,14 @@ private:
     std::shared_ptr<Impl> impl_;
 };
 
+// The checks and the decoding of a picture request's body, as done when it
+// completes: a PNG or JPEG at most `maxImageSize` pixels wide and high gives
+// the picture (bottom row first); anything else gives null with `error` set to
+// the request's one-line error ("the answer is not a PNG or JPEG picture",
+// ...). Needs no engine run and no network.
+std::unique_ptr<Texture2D> DecodeWebPicture(const std::vector<std::uint8_t>& body, int maxImageSize,
+                                            std::string& error);
+
 class Net {
 public:
     // The settings of the current engine run (defaults in a new run).

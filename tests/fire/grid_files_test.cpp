@@ -1,6 +1,7 @@
 // Grid files: locations and safe names, the exact text written, the reading
 // rules, round trips, hostile files, and the file name generators.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -226,6 +227,27 @@ TEST_F(GridFiles, HostileFilesAreOneErrorLineNamingTheFileAndNoGrid) {
     eng::ScopedLogCapture log;
     EXPECT_EQ(TevGridInfoJsonReader().Read("{", "resource Data/GridInfos/Level3"), nullptr);
     EXPECT_TRUE((*log).Contains(eng::LogLevel::Error, "resource Data/GridInfos/Level3"));
+}
+
+// A FIFO in the data folder used to block the read for ever (waiting for a
+// writer), a link to an endless device to read until memory ran out.
+TEST_F(GridFiles, OnlyARegularFileIsReadAsAGrid) {
+    fs::create_directories(Persistent(""));
+    ASSERT_EQ(::mkfifo(Persistent("Fifo.json").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", Persistent("Zero.json"));
+    fs::create_directory(Persistent("Folder.json"));
+    for (const char* name : {"Fifo", "Zero", "Folder"}) {
+        eng::ScopedLogCapture log;
+        EXPECT_EQ(TevGridInfoJsonReader(std::make_shared<TevPersistentGridInfoJsonFileInfo>(name)).Read(), nullptr)
+            << name;
+        ASSERT_EQ((*log).Count(eng::LogLevel::Error), 1u) << name;
+        EXPECT_TRUE((*log).Contains(eng::LogLevel::Error, Persistent(std::string(name) + ".json") +
+                                                               " cannot be read and is not used: it is not a regular file"))
+            << (*log).entries()[0].message;
+    }
+    // A regular file beside them still reads.
+    TevGridInfoJsonWriter(std::make_shared<TevPersistentGridInfoJsonFileInfo>("Good")).Write(Built());
+    EXPECT_NE(TevGridInfoJsonReader(std::make_shared<TevPersistentGridInfoJsonFileInfo>("Good")).Read(), nullptr);
 }
 
 TEST_F(GridFiles, AResourcesLocationIsNeverWrittenTo) {

@@ -14,7 +14,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 mkdir -p "$build/fuzz/artifacts"
 pids=()
 names=()
-for target in prefs input_script settings scene_file; do
+for target in prefs input_script settings scene_file grid_file web_answer; do
   corpus="$build/fuzz/corpus/$target"
   mkdir -p "$corpus"
   "$build/fuzz/fuzz_$target" "$corpus" "$build/tests/fuzz/seeds/$target" \

@@ -301,6 +301,37 @@ TEST_F(RandomUserTest, ACancelMadeBeforeASecondStartIsNotUndoneByIt) {
     EXPECT_EQ(tls.Count("/api"), requests);
 }
 
+// Every failure of the JSON library (bad syntax, a number out of range, bad
+// UTF-8, deep nesting, a value of the wrong type) is one reason, never an
+// exception out of the routine.
+TEST(RandomUserAnswer, EveryBrokenAnswerGivesOneReason) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {R"({"results":[{"picture":{"large":"https://a.invalid/p.png"}}],"n":1e999})", "the answer is not valid JSON"},
+        {"{\"results\":[{\"picture\":{\"large\":\"\xff\"}}]}", "the answer is not valid JSON"},
+        {R"({"results":[{"picture":{"large":"x"}}],"deep":)" + deep + "}", ""},
+        {R"({"results":[{"picture":{"large":42}}]})", "the answer does not have the expected shape"},
+        {R"({"results":[{"picture":"large"}]})", "the answer does not have the expected shape"},
+        {R"({"results":[7]})", "the answer does not have the expected shape"},
+        {R"([{"results":[]}])", "the answer does not have the expected shape"},
+        {deep, "the answer does not have the expected shape"},
+        {R"({"results":[{"picture":{}}]})", ""},
+    };
+    for (const auto& [body, why] : cases) {
+        SCOPED_TRACE(body.substr(0, 80));
+        std::string address = "unchanged", reason;
+        const bool ok = tev::ReadRandomUserPictureAddress(body, address, reason);
+        EXPECT_EQ(ok, why.empty());
+        if (why.empty()) continue;
+        EXPECT_EQ(reason.rfind(why, 0), 0u) << reason;
+        EXPECT_EQ(reason.find('\n'), std::string::npos);
+        EXPECT_EQ(address, "unchanged");
+    }
+    std::string address, reason;
+    ASSERT_TRUE(tev::ReadRandomUserPictureAddress(Answering("https://a.invalid/p.png"), address, reason));
+    EXPECT_EQ(address, "https://a.invalid/p.png");
+}
+
 TEST(RandomUserClient, TheServiceIsAnHttpsAddressEndingInApi) {
     const std::string url = TevRandomUserApiRestClient::Url;
     EXPECT_EQ(url.rfind("https://", 0), 0u);

@@ -202,6 +202,45 @@ TEST_F(WebRequestTest, PicturesDecodeFromPngAndJpegWithinTheSizeLimit) {
     }
 }
 
+// A PNG with an unknown critical chunk of the given type before its pixels.
+std::vector<std::uint8_t> WithChunk(const std::string& type) {
+    std::vector<std::uint8_t> png = Encode(true, 2, 2, std::vector<std::uint8_t>(16, 90));
+    // No data, the type, and a CRC that the decoder does not check.
+    const std::string chunk = std::string(4, '\0') + type + std::string(4, '\0');
+    png.insert(png.begin() + 8 + 25, chunk.begin(), chunk.end());  // after the signature and IHDR
+    return png;
+}
+
+// The decoder's reason for an unknown chunk holds the chunk's type, bytes of
+// the picture: a line break or a zero byte there made the error two lines or
+// an empty reason (found by fuzzing; the zero byte case is the fuzzer's input,
+// cut down), an escape sequence went into the log as it was.
+TEST_F(WebRequestTest, APictureErrorIsOnePrintableLineWhateverTheDecoderSays) {
+    const std::vector<std::pair<std::vector<std::uint8_t>, std::string>> cases = {
+        {WithChunk(std::string("\n\0\rI", 4)), "cannot decode the picture: cannot decode image: corrupt picture data"},
+        {WithChunk("\x1b[2J"), "cannot decode the picture: cannot decode image:  [2J PNG chunk not known"},
+        {WithChunk("\xC3\xA9\n\n"), "cannot decode the picture: cannot decode image: ??   PNG chunk not known"},
+    };
+    for (const auto& [body, text] : cases) {
+        SCOPED_TRACE(text);
+        std::string why;
+        EXPECT_EQ(eng::DecodeWebPicture(body, 2048, why), nullptr);
+        EXPECT_EQ(why, text);
+    }
+    tls.Route("/escape.png", {200, "image/png", Bytes(cases[1].first)});
+    WebRequest request = WebRequest::GetTexture(tls.url("/escape.png"));
+    Finish(request);
+    EXPECT_EQ(request.result(), WebRequestResult::DataProcessingError);
+    EXPECT_EQ(request.error(), cases[1].second);
+    EXPECT_EQ(request.texture(), nullptr);
+
+    // The same picture without the chunk decodes, directly as through a request.
+    std::string why;
+    const auto picture = eng::DecodeWebPicture(Encode(true, 2, 2, std::vector<std::uint8_t>(16, 90)), 2048, why);
+    ASSERT_NE(picture, nullptr) << why;
+    EXPECT_EQ(picture->width(), 2);
+}
+
 // Waits on a request inside a routine and records the frames.
 class Fetcher : public eng::Component {
 public:
