@@ -96,17 +96,17 @@ namespace {
 // A WAV file as a clip: its samples converted to floats, keeping the file's
 // rate and (up to two) channels.
 std::unique_ptr<eng::Object> LoadWavFile(const std::filesystem::path& file, const std::string&, std::string& error) {
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wav{};
     Uint8* buffer = nullptr;
     Uint32 bytes = 0;
-    if (!SDL_LoadWAV(file.string().c_str(), &spec, &buffer, &bytes)) {
+    if (!SDL_LoadWAV(file.string().c_str(), &wav, &buffer, &bytes)) {
         error = std::string("not a readable WAV file: ") + SDL_GetError();
         return nullptr;
     }
-    const int channels = spec.channels >= 2 ? 2 : 1;
+    const int channels = wav.channels >= 2 ? 2 : 1;
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, static_cast<Uint8>(channels),
-                          spec.freq) < 0) {
+    if (SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, AUDIO_F32SYS, static_cast<Uint8>(channels),
+                          wav.freq) < 0) {
         error = std::string("unsupported WAV sample format: ") + SDL_GetError();
         SDL_FreeWAV(buffer);
         return nullptr;
@@ -123,7 +123,7 @@ std::unique_ptr<eng::Object> LoadWavFile(const std::filesystem::path& file, cons
     const int outBytes = cvt.needed ? cvt.len_cvt : static_cast<int>(bytes);
     eng::AudioSamples samples;
     samples.channels = channels;
-    samples.sampleRate = spec.freq;
+    samples.sampleRate = wav.freq;
     samples.data.resize(static_cast<std::size_t>(outBytes) / sizeof(float));
     std::memcpy(samples.data.data(), work.data(), samples.data.size() * sizeof(float));
     auto clip = std::make_unique<eng::AudioClip>();

@@ -21,7 +21,7 @@ namespace {
 
 using fire_test::MakeGrid;
 using fire_test::MakeRandomGrid;
-using fire_test::RandomGridSpec;
+using fire_test::RandomGridShape;
 using tev::TevFireSpreader;
 using tev::TevGridInfo;
 using tev::TevSpreadTick;
@@ -177,7 +177,7 @@ TEST(SpreadTick, BurnAmountFollowsTheMeshesFuel) {
 }
 
 TEST(SpreadTick, EqualsTheLiteralTickCellForCellOnRandomGrids) {
-    const RandomGridSpec specs[] = {
+    const RandomGridShape shapes[] = {
         {},
         {.xl = 1, .yl = 5, .zl = 4},
         {.xl = 6, .yl = 1, .zl = 1},
@@ -193,8 +193,8 @@ TEST(SpreadTick, EqualsTheLiteralTickCellForCellOnRandomGrids) {
         {.xl = 10, .yl = 10, .zl = 10, .flammable = 0.3, .smoky = 0.6, .extremeSmoke = 0.05},
     };
     for (std::uint32_t seed = 1; seed <= 8; ++seed) {
-        for (const RandomGridSpec& spec : specs) {
-            TevGridInfo literal = MakeRandomGrid(seed * 101, spec);
+        for (const RandomGridShape& shape : shapes) {
+            TevGridInfo literal = MakeRandomGrid(seed * 101, shape);
             TevGridInfo fast = literal;
             fire_literal::LiteralSpreader reference(literal);
             TevSpreadTick tick(fast);
@@ -204,8 +204,8 @@ TEST(SpreadTick, EqualsTheLiteralTickCellForCellOnRandomGrids) {
                 const bool a = reference.Tick(r1, hitDelta);
                 const bool b = tick.Run(fast.Cells(), r2, hitDelta);
                 ASSERT_EQ(a, b) << "seed " << seed << " tick " << t;
-                ASSERT_TRUE(SameCells(literal, fast)) << "seed " << seed << " " << spec.xl << "x" << spec.yl << "x"
-                                                      << spec.zl << " tick " << t;
+                ASSERT_TRUE(SameCells(literal, fast)) << "seed " << seed << " " << shape.xl << "x" << shape.yl << "x"
+                                                      << shape.zl << " tick " << t;
             }
         }
     }
@@ -214,8 +214,8 @@ TEST(SpreadTick, EqualsTheLiteralTickCellForCellOnRandomGrids) {
 // ---- the worker ----------------------------------------------------------------
 
 TEST(FireSpreader, WorkerTicksEqualTheLiteralTicksWithTheSameSeed) {
-    const RandomGridSpec spec{.xl = 15, .yl = 6, .zl = 13, .burning = 0.3, .smoky = 0.3};
-    TevGridInfo literal = MakeRandomGrid(42, spec);
+    const RandomGridShape shape{.xl = 15, .yl = 6, .zl = 13, .burning = 0.3, .smoky = 0.3};
+    TevGridInfo literal = MakeRandomGrid(42, shape);
     auto grid = std::make_shared<TevGridInfo>(literal);
     TevFireSpreader spreader(grid, 1234);
     spreader.SetHitDelta(0.4f);
@@ -308,8 +308,8 @@ TEST(FireSpreader, AFailingPassIsLoggedEndsTheWorkerAndNeverReportsTheFireOut) {
 }
 
 TEST(FireSpreader, EditsDuringATickWaitNoTickAndActAsIfMadeRightAfterIt) {
-    const RandomGridSpec spec{.xl = 12, .yl = 5, .zl = 10, .burning = 0.2, .smoky = 0.2};
-    TevGridInfo literal = MakeRandomGrid(9, spec);
+    const RandomGridShape shape{.xl = 12, .yl = 5, .zl = 10, .burning = 0.2, .smoky = 0.2};
+    TevGridInfo literal = MakeRandomGrid(9, shape);
     auto grid = std::make_shared<TevGridInfo>(literal);
     TevFireSpreader spreader(grid, 77);
     spreader.SetHitDelta(0.4f);

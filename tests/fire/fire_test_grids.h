@@ -36,7 +36,7 @@ inline tev::TevGridInfo MakeGrid(int xl, int yl, int zl, bool allFlammable = fal
 }
 
 // What a random grid holds.
-struct RandomGridSpec {
+struct RandomGridShape {
     int xl = 12, yl = 7, zl = 9;
     double flammable = 0.3;   // share of flammable cells
     double burning = 0.1;     // share of flammable cells at hit point -25
@@ -50,27 +50,27 @@ struct RandomGridSpec {
 
 // A seeded random grid in use: flags, hit points, fuel and smoke drawn from
 // `seed`, meshes mapping disjoint and shared cells.
-inline tev::TevGridInfo MakeRandomGrid(std::uint32_t seed, const RandomGridSpec& spec = {}) {
+inline tev::TevGridInfo MakeRandomGrid(std::uint32_t seed, const RandomGridShape& shape = {}) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> u(0.0, 1.0);
-    tev::TevGridInfo g = MakeGrid(spec.xl, spec.yl, spec.zl);
+    tev::TevGridInfo g = MakeGrid(shape.xl, shape.yl, shape.zl);
     const int n = static_cast<int>(g.CellCount());
     std::vector<std::uint8_t> flammable(n, 0);
-    for (int i = 0; i < n; ++i) flammable[i] = u(rng) < spec.flammable;
+    for (int i = 0; i < n; ++i) flammable[i] = u(rng) < shape.flammable;
     g.SetFlammable(flammable);
     g.EndInitialization();
     std::vector<float> hp(g.HitPoint()), life(g.LifeTime()), smoke(n, 0.0f);
     for (int i = 0; i < n; ++i) {
-        if (flammable[i] && u(rng) < spec.burning) hp[i] = -25.0f;
-        if (u(rng) < spec.lowHit) hp[i] = static_cast<float>(-40.0 + 50.0 * u(rng));
-        if (u(rng) < spec.spentFuel) life[i] = static_cast<float>(100.0 * u(rng));
-        if (u(rng) < spec.smoky) smoke[i] = static_cast<float>(4.0 * u(rng));
-        if (smoke[i] > 0.0f && u(rng) < spec.extremeSmoke) smoke[i] = u(rng) < 0.5 ? 1e-30f * smoke[i] : 1e9f * smoke[i];
+        if (flammable[i] && u(rng) < shape.burning) hp[i] = -25.0f;
+        if (u(rng) < shape.lowHit) hp[i] = static_cast<float>(-40.0 + 50.0 * u(rng));
+        if (u(rng) < shape.spentFuel) life[i] = static_cast<float>(100.0 * u(rng));
+        if (u(rng) < shape.smoky) smoke[i] = static_cast<float>(4.0 * u(rng));
+        if (smoke[i] > 0.0f && u(rng) < shape.extremeSmoke) smoke[i] = u(rng) < 0.5 ? 1e-30f * smoke[i] : 1e9f * smoke[i];
     }
     g.SetHitPoint(hp);
     g.SetLifeTime(life);
     g.SetSmoke(smoke);
-    if (spec.setOutsideList) {
+    if (shape.setOutsideList) {
         // The damage test reads the flammable flags, the smoke test the set:
         // a file may make them disagree, and both ticks must agree on that too.
         tev::TevCellIndexSet set;
@@ -81,10 +81,10 @@ inline tev::TevGridInfo MakeRandomGrid(std::uint32_t seed, const RandomGridSpec&
         g.SetFlammableIndexesHashSet(std::move(set));
     }
     for (int i : g.FlammableIndexes()) {
-        const int m = static_cast<int>(rng() % static_cast<unsigned>(spec.meshes));
+        const int m = static_cast<int>(rng() % static_cast<unsigned>(shape.meshes));
         g.MeshToNodeMapping().GetOrAdd(m).push_back(i);
         if (u(rng) < 0.1) {
-            const int other = static_cast<int>(rng() % static_cast<unsigned>(spec.meshes));
+            const int other = static_cast<int>(rng() % static_cast<unsigned>(shape.meshes));
             std::vector<int>& list = g.MeshToNodeMapping().GetOrAdd(other);
             if (other != m) list.push_back(i);
         }
