@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/debug_draw.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/data/registry.h"
@@ -152,26 +153,20 @@ std::unique_ptr<eng::Mesh> WedgeSensor::CreateWedgeMesh() const {
 }
 
 void WedgeSensor::OnDrawDebug() {
-    debugShapes_.clear();
     const eng::Vector3 p = transform().position();
-    eng::Color color = eng::Color::White();  // the debug drawing's default colour
-    debugShapes_.push_back({WedgeSensorDebugShape::Kind::WireSphere, color, p, distance, {}, {}, nullptr});
+    eng::DebugDraw::WireSphere(p, distance);  // in the pass's default colour
     for (int i = 0; i < count_; ++i) {
-        if (eng::Collider* c = colliders_[static_cast<std::size_t>(i)].get()) {
-            debugShapes_.push_back(
-                {WedgeSensorDebugShape::Kind::Sphere, color, c->transform().position(), 0.2f, {}, {}, nullptr});
-        }
+        if (eng::Collider* c = colliders_[static_cast<std::size_t>(i)].get())
+            eng::DebugDraw::Sphere(c->transform().position(), 0.2f);
     }
-    color = eng::Color::Green();
+    eng::DebugDraw::SetColor(eng::Color::Green());
     for (const auto& ref : objects_) {
-        if (eng::SceneObject* o = ref.get()) {
-            debugShapes_.push_back(
-                {WedgeSensorDebugShape::Kind::Sphere, color, o->transform().position(), 0.2f, {}, {}, nullptr});
-        }
+        if (eng::SceneObject* o = ref.get()) eng::DebugDraw::Sphere(o->transform().position(), 0.2f);
     }
     if (mesh_) {
-        debugShapes_.push_back({WedgeSensorDebugShape::Kind::Mesh, eng::Color::Red(), p, 0.0f,
-                                transform().rotation(), transform().lossyScale(), mesh_.get()});
+        eng::DebugDraw::SetColor(eng::Color::Red());
+        eng::DebugDraw::Mesh(mesh_->vertices(), mesh_->triangles(),
+                             eng::Matrix4x4::TRS(p, transform().rotation(), transform().lossyScale()));
     }
 }
 

@@ -19,7 +19,7 @@
 // The wedge mesh (132 vertices, 44 triangles, none shared, in the sensor's
 // local space) is built at creation, shown by a MeshFilter on the object if
 // there is one, and rebuilt by OnEditorValidate (the filter keeps the mesh it
-// shows). OnDrawDebug describes its shapes in debugShapes() for a debug view.
+// shows). OnDrawDebug draws its range, what it found and its wedge through eng::DebugDraw.
 // A scan allocates nothing in steady state.
 #pragma once
 
@@ -43,18 +43,6 @@ class TypeBinder;
 }
 
 namespace tev {
-
-// One shape of the sensor's debug drawing.
-struct WedgeSensorDebugShape {
-    enum class Kind { WireSphere, Sphere, Mesh };
-    Kind kind = Kind::WireSphere;
-    eng::Color color;
-    eng::Vector3 position;
-    float radius = 0.0f;            // spheres
-    eng::Quaternion rotation;       // mesh
-    eng::Vector3 scale;             // mesh (the lossy scale)
-    const eng::Mesh* mesh = nullptr;
-};
 
 class WedgeSensor : public eng::Component {
 public:
@@ -89,7 +77,6 @@ public:
     std::span<const eng::Ref<eng::Collider>> colliders() const {
         return {colliders_.data(), static_cast<std::size_t>(count_)};
     }
-    const std::vector<WedgeSensorDebugShape>& debugShapes() const { return debugShapes_; }
 
     // Whether the frame with this frame count scans.
     bool ScansInFrame(long long frameCount) const;
@@ -118,7 +105,6 @@ private:
     int count_ = 0;
     std::unique_ptr<eng::Mesh> mesh_;
     std::unique_ptr<eng::Mesh> shownMesh_;  // the mesh a filter shows, once replaced by a rebuild
-    std::vector<WedgeSensorDebugShape> debugShapes_;
 };
 
 }  // namespace tev

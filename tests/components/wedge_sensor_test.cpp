@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "components/wedge_sensor.h"
+#include "engine/core/debug_draw.h"
 #include "engine/media/media.h"
 #include "engine/physics/physics.h"
 #include "kit1_fixture.h"
@@ -13,7 +14,6 @@ namespace kit1_test {
 namespace {
 
 using tev::WedgeSensor;
-using tev::WedgeSensorDebugShape;
 
 constexpr int kTargets = 8;
 constexpr int kWalls = 10;
@@ -219,13 +219,13 @@ TEST_F(WedgeSensorTest, TheFixtureSensorSeesTheOpenTargetsAndNotTheHiddenOnes) {
     Frames(2);
     EXPECT_EQ(sensor->Objects().size(), 4u);
 
-    sensor->OnDrawDebug();
-    const auto& shapes = sensor->debugShapes();
+    const auto& shapes = eng::DebugDraw::RunPass();
     ASSERT_FALSE(shapes.empty());
-    EXPECT_EQ(shapes.front().kind, WedgeSensorDebugShape::Kind::WireSphere);
+    EXPECT_EQ(shapes.front().kind, eng::DebugShape::Kind::WireSphere);
     EXPECT_FLOAT_EQ(shapes.front().radius, 10.0f);
-    EXPECT_EQ(shapes.back().kind, WedgeSensorDebugShape::Kind::Mesh);
+    EXPECT_EQ(shapes.back().kind, eng::DebugShape::Kind::Mesh);
     EXPECT_EQ(shapes.back().color, Color::Red());
+    EXPECT_FALSE(shapes.back().triangles.empty());
     // The wire sphere, one sphere per collider found, one green sphere per object, the mesh.
     EXPECT_EQ(shapes.size(), 1u + static_cast<std::size_t>(sensor->count()) + 4u + 1u);
 }
