@@ -1,6 +1,6 @@
 #include "levelflow/level_records.h"
 
-#include "engine/data/json_errors.h"
+#include "engine/core/data_file.h"
 #include "engine/data/registry.h"
 
 namespace tuk {

@@ -18,20 +18,19 @@ struct Fd {
     }
 };
 
-// The parser's message without its "[json.exception.…] " head and without
-// the text it last read (which may be part of a secret held by the file).
-std::string CleanMessage(const std::string& message) {
+}  // namespace
+
+std::string JsonErrorReason(const std::string& message) {
     std::string what = message;
-    const auto close = what.find("] ");
-    if (what.rfind("[json.exception", 0) == 0 && close != std::string::npos) what = what.substr(close + 2);
+    if (const auto tag = what.find("[json.exception."); tag != std::string::npos) {
+        if (const auto close = what.find("] ", tag); close != std::string::npos) what.erase(tag, close + 2 - tag);
+    }
     if (const auto read = what.find("; last read: "); read != std::string::npos) {
         const auto rest = what.find(';', read + 2);
         what.erase(read, rest == std::string::npos ? std::string::npos : rest - read);
     }
     return what;
 }
-
-}  // namespace
 
 bool ReadDataFile(const std::filesystem::path& file, std::string& out, std::string& error, std::size_t maxBytes) {
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
@@ -101,14 +100,14 @@ bool ParseBounded(const std::string& text, J& out, std::string& error) {
     try {
         doc = J::parse(text, limit);
     } catch (const nlohmann::json::parse_error& e) {
-        error = "not valid JSON: " + CleanMessage(e.what());
+        error = "not valid JSON: " + JsonErrorReason(e.what());
         return false;
     } catch (const nlohmann::json::out_of_range& e) {
         // 406: a number too large for a double (1e999); the message would quote it.
-        error = e.id == 406 ? "not valid JSON: a number is out of range" : "not valid JSON: " + CleanMessage(e.what());
+        error = e.id == 406 ? "not valid JSON: a number is out of range" : "not valid JSON: " + JsonErrorReason(e.what());
         return false;
     } catch (const nlohmann::json::exception& e) {
-        error = "not valid JSON: " + CleanMessage(e.what());
+        error = "not valid JSON: " + JsonErrorReason(e.what());
         return false;
     }
     if (tooDeep) {

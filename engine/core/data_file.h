@@ -42,6 +42,12 @@ bool ReadDataFile(const std::filesystem::path& file, std::string& out, std::stri
 bool ParseJsonText(const std::string& text, nlohmann::json& out, std::string& error);
 bool ParseJsonText(const std::string& text, nlohmann::ordered_json& out, std::string& error);
 
+// The JSON library's message made fit for a log line: without its
+// "[json.exception.…] " tag (wherever it stands) and without the "; last read: '…'" fragment,
+// which repeats the text read there (a stored record, part of a key). The
+// line and column stay; any other text comes back unchanged.
+std::string JsonErrorReason(const std::string& message);
+
 // Creates and opens (write only, close-on-exec, mode 0644) a new file beside
 // `file` with a name no other process uses at the same time:
 // "<file>.tmp-XXXXXX". Returns the descriptor and sets `tmpPath`, or -1 with
