@@ -12,7 +12,9 @@
 //   - along a row, the cells one cell evened out hold its mean: the next cell
 //     reads only the rest, and each cell is written once it leaves the window;
 //   - sums are taken left to right as written; a leading run of n equal
-//     values is n times the value, which is exact for n up to 27;
+//     values is n times the value, which is exact for n up to 27; inside open
+//     air the tick goes on with the sum taken in another order and checks it
+//     against the sum as written (see OpenAirRun);
 //   - (float)(sum / k) goes through a multiplication where that cannot round
 //     differently.
 #include "fire/fire_spreader.h"
@@ -79,6 +81,61 @@ inline float MeanOf(double sum, int k) {
     const std::uint64_t fromHalf = dropped > half ? dropped - half : half - dropped;
     if (exponent >= 1023 - 125 && exponent <= 1023 + 126 && fromHalf > 16) return static_cast<float>(q);
     return static_cast<float>(sum / static_cast<double>(k));
+}
+
+// A run of open-air cells along a row, from c on (c is one, and the cell
+// before it evened out its whole box to prevAvg): each cell's sum is 18 times
+// the mean handed on and then its third column, and it evens out its box to
+// its own mean. Returns the number of cells done; prevAvg is then the last
+// cell's mean.
+//
+// The mean goes from cell to cell, so the nine additions in a row after it
+// would set the pace. The third column is also added up apart, off that path;
+// 18 prevAvg plus that is nearly always the same double (always when the sum
+// is exact), and the run goes on with it while the sum as written confirms it.
+// The branch is one the processor predicts, so it does not wait for the
+// check; where the two differ, the sum as written is taken.
+int OpenAirRun(float* smoke, const float* hp, const std::uint32_t* airMask, int c, int left, const int (&column)[9],
+               float& prevAvg) {
+    float* const r0 = smoke + column[0];
+    float* const r1 = smoke + column[1];
+    float* const r2 = smoke + column[2];
+    float* const r3 = smoke + column[3];
+    float* const r4 = smoke + column[4];
+    float* const r5 = smoke + column[5];
+    float* const r6 = smoke + column[6];
+    float* const r7 = smoke + column[7];
+    float* const r8 = smoke + column[8];
+    float p = prevAvg;
+    int k = 0;
+    do {
+        const int i = c + k + 1;  // the third column
+        const double a0 = r0[i], a1 = r1[i], a2 = r2[i], a3 = r3[i], a4 = r4[i], a5 = r5[i], a6 = r6[i], a7 = r7[i],
+                     a8 = r8[i];
+        const double shared = 18.0 * static_cast<double>(p);
+        const double asWritten = ((((((((shared + a0) + a1) + a2) + a3) + a4) + a5) + a6) + a7) + a8;
+        const double apart = shared + ((((((((a0 + a1) + a2) + a3) + a4) + a5) + a6) + a7) + a8);
+        std::uint64_t x, y;
+        std::memcpy(&x, &asWritten, sizeof x);
+        std::memcpy(&y, &apart, sizeof y);
+        if (__builtin_expect(x == y, 1))
+            p = MeanOf(apart, 27);
+        else
+            p = MeanOf(asWritten, 27);
+        const int j = c + k - 1;  // the first column, final now
+        r0[j] = p;
+        r1[j] = p;
+        r2[j] = p;
+        r3[j] = p;
+        r4[j] = p;
+        r5[j] = p;
+        r6[j] = p;
+        r7[j] = p;
+        r8[j] = p;
+        ++k;
+    } while (k < left && p > 0.0f && !(hp[c + k] < 5.0f) && (airMask[c + k] & kMaskBits) == kAllAir);
+    prevAvg = p;
+    return k;
 }
 }  // namespace
 
@@ -191,12 +248,11 @@ bool TevSpreadTick::CellPass(TevGridCells& cells, std::mt19937& random, float hi
                     // third, last in the box's order. Left to right the sum
                     // is 18 prevAvg (exact: every partial sum of equal floats
                     // up to 27 of them is) and then the third column in order.
-                    double sum = 18.0 * static_cast<double>(prevAvg);
-                    for (int i = 0; i < 9; ++i) sum += smoke[c + 1 + column[i]];
-                    const float avg = MeanOf(sum, 27);
-                    for (int o : column) smoke[c - 1 + o] = avg;
+                    // The open-air cells after it go the same way, in one run.
+                    const int run = OpenAirRun(smoke, hp, airMask, c, xLength_ - x, column, prevAvg);
                     pending = true;
-                    prevAvg = avg;
+                    x += run - 1;
+                    c += run - 1;
                     continue;
                 }
                 if (prev && !hot && smoky && am != 0) {

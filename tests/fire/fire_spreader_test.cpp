@@ -211,6 +211,27 @@ TEST(SpreadTick, EqualsTheLiteralTickCellForCellOnRandomGrids) {
     }
 }
 
+// A cell inside open air sums 18 equal values and then its third column.
+// Here the column holds -1e30 and then 1e30: in the order as written the
+// small part is lost to the first and the sum is 0; added up apart the two
+// cancel and it is not. No cell of the rows before (y 1, z 1) is smoky (-1e30
+// is not), and 1e30 lies in a later row, so nothing evens either of them out
+// before that row's third cell.
+TEST(SpreadTick, EqualsTheLiteralTickWhereTheOrderOfAdditionDecidesTheSum) {
+    TevGridInfo literal = MakeGrid(5, 3, 3);
+    std::vector<float> smoke(literal.CellCount(), 0.0f);
+    smoke[literal.IndexOf(1, 1, 1)] = 1.0f;
+    smoke[literal.IndexOf(3, 0, 0)] = -1e30f;
+    smoke[literal.IndexOf(3, 2, 2)] = 1e30f;
+    literal.SetSmoke(smoke);
+    TevGridInfo fast = literal;
+    fire_literal::LiteralSpreader reference(literal);
+    TevSpreadTick tick(fast);
+    std::mt19937 r1(1), r2(1);
+    EXPECT_EQ(reference.Tick(r1, 0.4f), tick.Run(fast.Cells(), r2, 0.4f));
+    EXPECT_TRUE(SameCells(literal, fast));
+}
+
 // ---- the worker ----------------------------------------------------------------
 
 TEST(FireSpreader, WorkerTicksEqualTheLiteralTicksWithTheSameSeed) {
