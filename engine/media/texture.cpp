@@ -50,6 +50,54 @@ void Texture2D::SetPixel(int x, int y, const Color& c) {
     ++revision_;
 }
 
+namespace {
+
+bool IsPng(const std::uint8_t* b, std::size_t size) {
+    static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    return size >= 8 && std::memcmp(b, kSignature, 8) == 0;
+}
+
+// A PNG's image data, inflated into a buffer sized from its header, so that a
+// stream that would inflate beyond what the picture can hold is refused
+// before the decoder, which grows its buffer with the stream, allocates for
+// it (a picture of a few pixels could otherwise ask for gigabytes). False
+// when the chunks, the header or the data do not add up.
+bool PngDataFitsItsHeader(const std::uint8_t* b, std::size_t size) {
+    auto be32 = [&](std::size_t at) {
+        return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) |
+               std::uint32_t{b[at + 3]};
+    };
+    std::uint64_t width = 0, height = 0, bitDepth = 0, colorType = 0;
+    std::vector<char> data;
+    for (std::size_t at = 8; at + 8 <= size;) {
+        const std::uint64_t length = be32(at);
+        const std::size_t body = at + 8;
+        if (length > size - body) return false;
+        const char* type = reinterpret_cast<const char*>(&b[at + 4]);
+        if (std::memcmp(type, "IHDR", 4) == 0 && length >= 13) {
+            width = be32(body);
+            height = be32(body + 4);
+            bitDepth = b[body + 8];
+            colorType = b[body + 9];
+        } else if (std::memcmp(type, "IDAT", 4) == 0) {
+            data.insert(data.end(), b + body, b + body + length);
+        }
+        at = body + length + 4;  // and the CRC
+    }
+    const std::uint64_t samples = colorType == 2 ? 3 : colorType == 4 ? 2 : colorType == 6 ? 4 : 1;
+    if (width == 0 || height == 0 || bitDepth == 0 || data.empty()) return false;
+    // Rows with their filter byte; interlaced pictures add at most a filter
+    // byte and a partial byte per row for each of their seven passes.
+    const std::uint64_t row = (width * samples * bitDepth + 7) / 8 + 1;
+    const std::uint64_t bound = height * row + 7 * height * 2 + 64;
+    if (bound > (std::uint64_t{1} << 30)) return false;
+    std::vector<char> out(static_cast<std::size_t>(bound));
+    return stbi_zlib_decode_buffer(out.data(), static_cast<int>(out.size()), data.data(),
+                                   static_cast<int>(data.size())) >= 0;
+}
+
+}  // namespace
+
 bool Texture2D::LoadImage(const std::uint8_t* data, std::size_t size, std::string* error) {
     auto fail = [&](const std::string& why) {
         if (error) *error = why;
@@ -66,6 +114,7 @@ bool Texture2D::LoadImage(const std::uint8_t* data, std::size_t size, std::strin
     if (w <= 0 || h <= 0 || w > kMaxDimension || h > kMaxDimension)
         return fail("image size " + std::to_string(w) + "x" + std::to_string(h) + " is outside 1.." +
                     std::to_string(kMaxDimension));
+    if (IsPng(data, size) && !PngDataFitsItsHeader(data, size)) return fail("its image data does not fit its size");
     unsigned char* decoded = stbi_load_from_memory(data, length, &w, &h, &channels, 4);
     if (!decoded) return fail(std::string("cannot decode image: ") + stbi_failure_reason());
     // stb gives the top row first; textures keep the bottom row first.

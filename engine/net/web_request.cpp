@@ -106,46 +106,6 @@ bool IsPng(const std::vector<std::uint8_t>& b) {
     return b.size() >= 8 && std::memcmp(b.data(), kSignature, 8) == 0;
 }
 
-// A PNG's image data, inflated into a buffer sized from its header, so that a
-// stream that would inflate beyond what the picture can hold is refused
-// before the decoder, which grows its buffer with the stream, allocates for
-// it (a picture of a few pixels could otherwise ask for gigabytes). False
-// when the chunks, the header or the data do not add up.
-bool PngDataFitsItsHeader(const std::vector<std::uint8_t>& b) {
-    auto be32 = [&](std::size_t at) {
-        return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) |
-               std::uint32_t{b[at + 3]};
-    };
-    std::uint64_t width = 0, height = 0, bitDepth = 0, colorType = 0;
-    std::vector<char> data;
-    for (std::size_t at = 8; at + 8 <= b.size();) {
-        const std::uint64_t length = be32(at);
-        const std::size_t body = at + 8;
-        if (length > b.size() - body) return false;
-        const char* type = reinterpret_cast<const char*>(&b[at + 4]);
-        if (std::memcmp(type, "IHDR", 4) == 0 && length >= 13) {
-            width = be32(body);
-            height = be32(body + 4);
-            bitDepth = b[body + 8];
-            colorType = b[body + 9];
-        } else if (std::memcmp(type, "IDAT", 4) == 0) {
-            data.insert(data.end(), b.begin() + static_cast<std::ptrdiff_t>(body),
-                        b.begin() + static_cast<std::ptrdiff_t>(body + length));
-        }
-        at = body + length + 4;  // and the CRC
-    }
-    const std::uint64_t samples = colorType == 2 ? 3 : colorType == 4 ? 2 : colorType == 6 ? 4 : 1;
-    if (width == 0 || height == 0 || bitDepth == 0 || data.empty()) return false;
-    // Rows with their filter byte; interlaced pictures add at most a filter
-    // byte and a partial byte per row for each of their seven passes.
-    const std::uint64_t row = (width * samples * bitDepth + 7) / 8 + 1;
-    const std::uint64_t bound = height * row + 7 * height * 2 + 64;
-    if (bound > (std::uint64_t{1} << 30)) return false;
-    std::vector<char> out(static_cast<std::size_t>(bound));
-    return stbi_zlib_decode_buffer(out.data(), static_cast<int>(out.size()), data.data(),
-                                   static_cast<int>(data.size())) >= 0;
-}
-
 bool IsJpeg(const std::vector<std::uint8_t>& b) { return b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF; }
 
 // A picture error as one printable line. stb_image's reason may hold bytes
@@ -336,10 +296,6 @@ std::unique_ptr<Texture2D> DecodeWebPicture(const std::vector<std::uint8_t>& bod
     if (w > maxImageSize || h > maxImageSize) {
         error = "the picture is " + std::to_string(w) + "x" + std::to_string(h) + " pixels, larger than the limit of " +
                 std::to_string(maxImageSize) + " a side";
-        return nullptr;
-    }
-    if (IsPng(body) && !PngDataFitsItsHeader(body)) {
-        error = "cannot decode the picture: its image data does not fit its size";
         return nullptr;
     }
     auto picture = std::make_unique<Texture2D>();

@@ -12,6 +12,7 @@
 #include "engine/media/audio.h"
 #include "engine/media/texture.h"
 #include "media_fixture.h"
+#include "outgrowing_png.h"
 
 namespace {
 
@@ -64,6 +65,20 @@ TEST_F(TextureTest, UndecodableOrOversizedImagesFailAndKeepTheOldPixels) {
     EXPECT_EQ(t->pixels().size(), 12u);
     EXPECT_FALSE(t->LoadImageFile("no/such/file.png", &error));
     EXPECT_NE(error.find("no/such/file.png"), std::string::npos);
+}
+
+// The data is inflated into a buffer sized from the header before the
+// decoder, which would grow its own buffer with the stream, sees it.
+TEST_F(TextureTest, APngWhoseDataOutgrowsItsSizeIsRefusedAndTheOldPixelsKept) {
+    Texture2D* t = engine.CreateAsset<Texture2D>(3, 1);
+    std::string error;
+    EXPECT_FALSE(t->LoadImage(media_test::kOutgrowingPng, &error));
+    EXPECT_EQ(error, "its image data does not fit its size");
+    EXPECT_EQ(t->width(), 3);
+    EXPECT_EQ(t->pixels().size(), 12u);
+    // The same header with data that fits decodes.
+    ASSERT_TRUE(t->LoadImage(EncodePng(3, 2, std::vector<std::uint8_t>(24, 7)), &error)) << error;
+    EXPECT_EQ(t->height(), 2);
 }
 
 TEST_F(TextureTest, SpriteOverTheWholeTextureIsSizedByPixelsPerUnit) {
