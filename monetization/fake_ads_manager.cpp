@@ -10,34 +10,32 @@ ITevAdsManager* FakeAdsManagerInstance() { return TevGlobalSingletonBase<ITevAds
 
 void TevFakeAdsManager::Initialize() { SetIsInitialized(true); }
 
-TevBannerAdTask TevFakeAdsManager::ShowBannerAdAsync() {
-    auto result = std::make_shared<TevBannerAdShowResult>();
+namespace {
+// An ad that loaded, was shown and closed without a click or a failure.
+template <class Result>
+std::shared_ptr<Result> ClosedAd() {
+    auto result = std::make_shared<Result>();
     result->SetException(nullptr);
     result->SetIsClicked(false);
     result->SetIsClosed(true);
     result->SetIsFailed(false);
     result->SetIsLoaded(true);
-    return TevBannerAdTask::FromResult(std::move(result));
+    return result;
+}
+}  // namespace
+
+TevBannerAdTask TevFakeAdsManager::ShowBannerAdAsync() {
+    return TevBannerAdTask::FromResult(ClosedAd<TevBannerAdShowResult>());
 }
 
 TevInterstitialAdTask TevFakeAdsManager::ShowInterstitialAdAsync() {
-    auto result = std::make_shared<TevInterstitialAdShowResult>();
-    result->SetException(nullptr);
-    result->SetIsClicked(false);
-    result->SetIsClosed(true);
-    result->SetIsFailed(false);
-    result->SetIsLoaded(true);
+    auto result = ClosedAd<TevInterstitialAdShowResult>();
     result->SetIsOpened(false);
     return TevInterstitialAdTask::FromResult(std::move(result));
 }
 
 TevRewardedAdTask TevFakeAdsManager::ShowRewardedAdAsync() {
-    auto result = std::make_shared<TevRewardedAdShowResult>();
-    result->SetException(nullptr);
-    result->SetIsClicked(false);
-    result->SetIsClosed(true);
-    result->SetIsFailed(false);
-    result->SetIsLoaded(true);
+    auto result = ClosedAd<TevRewardedAdShowResult>();
     result->SetIsOpened(false);
     result->SetIsReceivedReward(true);
     return TevRewardedAdTask::FromResult(std::move(result));
