@@ -19,6 +19,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "engine/core/data_file.h"
@@ -111,12 +112,9 @@ public:
         Float(v.z);
         buf_.push_back('}');
     }
+    // An empty array is written [] (readers take null for it as well).
     template <class T, class F>
     void Array(const std::vector<T>& items, F each) {
-        if (items.empty()) {
-            buf_.append("null");
-            return;
-        }
         buf_.push_back('[');
         for (std::size_t i = 0; i < items.size(); ++i) {
             if (i) buf_.push_back(',');
@@ -258,8 +256,10 @@ void TevGridInfoJsonWriter::Write(const TevGridInfo& gridInfo) {
     }
     fs::rename(temp, path, ec);
     if (ec) {
+        // The rename's reason, taken before the clean-up reuses the error code.
+        const std::string why = ec.message();
         fs::remove(temp, ec);
-        throw std::runtime_error("Cannot replace grid file " + path.string() + ": " + ec.message());
+        throw std::runtime_error("Cannot replace grid file " + path.string() + ": " + why);
     }
 }
 
@@ -604,7 +604,31 @@ void TevGridInfoJsonReader::Validate(const TevGridInfo& g) {
     }
     const Vector3& s = g.CellSize();
     for (int a = 0; a < 3; ++a)
-        if (!std::isfinite(s[a]) || s[a] == 0.0f) fail("\"CellSize\" is not finite and non-zero on every axis");
+        if (!std::isfinite(s[a]) || !(s[a] > 0.0f)) fail("\"CellSize\" is not finite and positive on every axis");
+    const Vector3 &lo = g.Mins(), &hi = g.Maxs(), &dif = g.MaxsMinsDif();
+    static constexpr const char* kAxis[3] = {"x", "y", "z"};
+    for (int a = 0; a < 3; ++a) {
+        if (!std::isfinite(lo[a]) || !std::isfinite(hi[a]) || !std::isfinite(dif[a]))
+            fail("\"Mins\", \"Maxs\" and \"MaxsMinsDif\" are not finite on every axis");
+        // A point's cell is (v - Mins) / CellSize per axis, which must fit a
+        // 32-bit index for the points the fire looks up: its meshes' bounds
+        // (up to Maxs) and its component's own place (the grid-space origin).
+        const std::pair<float, const char*> points[] = {{hi[a], "\"Maxs\""}, {0.0f, "the fire's own position"}};
+        for (const auto& [v, what] : points) {
+            const float q = std::nearbyint((v - lo[a]) / s[a]);
+            if (!(q > -2147483648.0f && q < 2147483648.0f)) {
+                char cells[32];
+                std::snprintf(cells, sizeof cells, "%g", static_cast<double>(q));
+                fail(std::string("the cells are out of 32-bit index range along ") + kAxis[a] + ": " + what +
+                     " lies " + cells + " cells from \"Mins\"");
+            }
+        }
+        // Cells narrower than the float spacing at the grid's coordinates
+        // cannot be told apart: every point of them looks up the same cell.
+        if (lo[a] + s[a] == lo[a] || hi[a] + s[a] == hi[a])
+            fail(std::string("the cells are narrower than the float spacing at \"Mins\" and \"Maxs\" along ") +
+                 kAxis[a]);
+    }
 }
 
 std::shared_ptr<TevGridInfo> TevGridInfoJsonReader::Read(const std::string& text) {

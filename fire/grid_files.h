@@ -19,16 +19,19 @@
 // "CellSize", "Maxs", "MaxsMinsDif", "Mins", "PivotPoint", "Positions",
 // "ReferencePoint". Vectors are {"x": .., "y": .., "z": ..}; floats are the
 // shortest text that reads back to the same 32-bit value, whole ones with
-// ".0" (50.0); an absent or empty array is null; a float that is not finite
-// is written null (and such a file does not read back).
+// ".0" (50.0); an empty array is [] (null reads as one too); a float that is
+// not finite is written null (and such a file does not read back).
 //
 // Reading matches member names exactly or else ignoring case, ignores members
 // it does not know (in vector objects too) and leaves missing members as a new
 // record has them; "null" is no grid. A grid read is validated before use:
 // positive lengths whose product is at most TevMaxGridCellCount, every cell
-// array with one entry per cell, every cell index in range, a finite non-zero
-// cell size. A file that fails any of this is logged as one error line naming
-// the file and what is wrong, and reads as no grid.
+// array with one entry per cell, every cell index in range, a finite positive
+// cell size, finite bounds, cells wider than the float spacing at the bounds,
+// and 32-bit cell indexes for Maxs and for the grid-space origin (the fire
+// component's own place), so that the points the fire looks up have a cell.
+// A file that fails any of this is logged as one error line naming the file
+// and what is wrong, and reads as no grid.
 #pragma once
 
 #include <cstddef>

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <system_error>
 
 #include "engine/core/core.h"
 #include "fire/grid_files.h"
@@ -87,10 +88,10 @@ TEST_F(GridFiles, TheTextIsCompactInMemberOrderWithRoundTripFloats) {
     g.MeshToNodeMapping().GetOrAdd(2) = {1};
     g.MeshToNodeMapping().GetOrAdd(0) = {};
     EXPECT_EQ(TevGridInfoJsonWriter::ToJson(g),
-              R"({"IsFireStarted":false,"Flammable":[false,true],"BorderEmit":null,"FireSpreaded":[false,false],)"
-              R"("Resolution":0.5,"HitPoint":[50.0,0.1],"LifeTime":[100.0,-0.0],"MeshBurnAmount":null,)"
-              R"("Smoke":[0.0,0.0],"MeshToNodeMapping":{"2":[1],"0":[]},"FlammableIndexes":null,)"
-              R"("FlammableIndexesHashSet":null,"XLength":1,"YLength":1,"ZLength":2,"BorderIndexes":null,)"
+              R"({"IsFireStarted":false,"Flammable":[false,true],"BorderEmit":[],"FireSpreaded":[false,false],)"
+              R"("Resolution":0.5,"HitPoint":[50.0,0.1],"LifeTime":[100.0,-0.0],"MeshBurnAmount":[],)"
+              R"("Smoke":[0.0,0.0],"MeshToNodeMapping":{"2":[1],"0":[]},"FlammableIndexes":[],)"
+              R"("FlammableIndexesHashSet":[],"XLength":1,"YLength":1,"ZLength":2,"BorderIndexes":[],)"
               R"("CellSize":{"x":0.52380955,"y":1.0,"z":1e-07},"Maxs":{"x":0.0,"y":0.0,"z":0.0},)"
               R"("MaxsMinsDif":{"x":0.0,"y":0.0,"z":0.0},"Mins":{"x":0.0,"y":0.0,"z":0.0},)"
               R"("PivotPoint":{"x":0.0,"y":0.0,"z":0.0},"Positions":[{"x":0.0,"y":0.0,"z":0.0},)"
@@ -158,6 +159,23 @@ TEST_F(GridFiles, ReadingRules) {
     std::string exact = good;
     exact.replace(exact.find("\"Resolution\":1.0"), 16, "\"Resolution\":0.52380955");
     EXPECT_EQ(reader.Read(exact)->Resolution(), 0.52380955f);
+    // Empty arrays are written [], and null (as older files have them) reads the same.
+    TevGridInfo noBurn = fire_test::MakeGrid(2, 1, 1, true);
+    noBurn.SetMeshBurnAmount({});
+    noBurn.SetBorderIndexes({});
+    const std::string empty = TevGridInfoJsonWriter::ToJson(noBurn);
+    ASSERT_NE(empty.find("\"MeshBurnAmount\":[],"), std::string::npos) << empty;
+    ASSERT_NE(empty.find("\"BorderIndexes\":[],"), std::string::npos) << empty;
+    std::string nulls = empty;
+    nulls.replace(nulls.find("\"MeshBurnAmount\":[]"), 19, "\"MeshBurnAmount\":null");
+    nulls.replace(nulls.find("\"BorderIndexes\":[]"), 18, "\"BorderIndexes\":null");
+    for (const std::string& text : {empty, nulls}) {
+        std::shared_ptr<TevGridInfo> back = reader.Read(text);
+        ASSERT_TRUE(back);
+        EXPECT_TRUE(back->MeshBurnAmount().empty());
+        EXPECT_TRUE(back->BorderIndexes().empty());
+        EXPECT_EQ(TevGridInfoJsonWriter::ToJson(*back), empty);
+    }
 
     // Without a location.
     try {
@@ -180,6 +198,13 @@ TEST_F(GridFiles, HostileFilesAreOneErrorLineNamingTheFileAndNoGrid) {
         const auto at = t.find(from);
         EXPECT_NE(at, std::string::npos) << from;
         return t.replace(at, from.size(), to);
+    };
+    // Mins and Maxs along x replaced together.
+    auto withBounds = [&](const std::string& mins, const std::string& maxs) {
+        std::string t = with("\"Mins\":{\"x\":0.0", "\"Mins\":{\"x\":" + mins);
+        const auto at = t.find("\"Maxs\":{\"x\":2.0");
+        EXPECT_NE(at, std::string::npos);
+        return t.replace(at, 15, "\"Maxs\":{\"x\":" + maxs);
     };
     struct Case { const char* name; std::string text; const char* why; };
     const Case cases[] = {
@@ -208,6 +233,18 @@ TEST_F(GridFiles, HostileFilesAreOneErrorLineNamingTheFileAndNoGrid) {
          "not an integer"},
         {"NaN cell size", with("\"CellSize\":{\"x\":1.0", "\"CellSize\":{\"x\":null"), "null where a value"},
         {"zero cell size", with("\"CellSize\":{\"x\":1.0", "\"CellSize\":{\"x\":0.0"), "\"CellSize\" is not finite"},
+        {"negative cell size", with("\"CellSize\":{\"x\":1.0", "\"CellSize\":{\"x\":-1.0"),
+         "\"CellSize\" is not finite and positive"},
+        // Finite, but no point near the fire has a 32-bit cell index.
+        {"tiny cell size", with("\"CellSize\":{\"x\":1.0", "\"CellSize\":{\"x\":1e-38"),
+         "out of 32-bit index range along x: \"Maxs\" lies"},
+        {"extreme Mins", with("\"Mins\":{\"x\":0.0", "\"Mins\":{\"x\":3e38"),
+         "out of 32-bit index range along x"},
+        {"extreme Mins and Maxs", withBounds("-3e38", "-3e38"),
+         "out of 32-bit index range along x: the fire's own position lies"},
+        {"extreme Maxs", with("\"Maxs\":{\"x\":2.0,\"y\":1.0", "\"Maxs\":{\"x\":2.0,\"y\":3e38"), "out of 32-bit index range along y"},
+        {"cells finer than the float spacing", withBounds("1e9", "1e9"),
+         "narrower than the float spacing"},
         {"float out of range", with("\"Resolution\":1.0", "\"Resolution\":1e39"), "not a 32-bit float"},
         {"wrong kind", with("\"Flammable\":[true", "\"Flammable\":[1"), "\"Flammable\" holds a value of the wrong kind"},
         {"string for a number", with("\"Resolution\":1.0", "\"Resolution\":\"1\""), "wrong kind"},
@@ -270,6 +307,23 @@ TEST_F(GridFiles, AWriteThatCannotHappenThrowsNamingTheFile) {
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("Data/GridInfos"), std::string::npos) << e.what();
     }
+}
+
+TEST_F(GridFiles, AFailedReplaceSaysWhyTheRenameFailed) {
+    // A folder that is not empty where the file goes: the temporary file is
+    // written, and renaming it over the folder fails.
+    fs::create_directories(Persistent("Level3.json/inside"));
+    try {
+        TevGridInfoJsonWriter(std::make_shared<TevPersistentGridInfoJsonFileInfo>("Level3"))
+            .Write(fire_test::MakeGrid(1, 1, 1, true));
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find("Cannot replace grid file " + Persistent("Level3.json") + ": "), std::string::npos) << what;
+        EXPECT_NE(what.find(std::make_error_code(std::errc::is_a_directory).message()), std::string::npos) << what;
+        EXPECT_EQ(what.find(std::error_code().message()), std::string::npos) << "not the clean-up's success: " << what;
+    }
+    EXPECT_FALSE(fs::exists(Persistent("Level3.json.tmp"))) << "the temporary file is removed";
 }
 
 TEST(GridFileNames, PlainAndByDate) {
