@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 
@@ -183,7 +184,14 @@ void TevGridInfo::GetGridCellOfLocalPosition(const Vector3& position, int& x, in
 int TevGridInfo::GetGridIndexOfLocalPosition(const Vector3& position) const {
     int x = 0, y = 0, z = 0;
     GetGridCellOfLocalPosition(position, x, y, z);
-    return IndexOf(x, y, z);
+    // A point far below the grid has axis indexes whose combined index would
+    // leave the 32-bit range: that is the same overflow as an axis's own.
+    const long long index = static_cast<long long>(x) +
+                            static_cast<long long>(xLength) *
+                                (static_cast<long long>(y) + static_cast<long long>(yLength) * static_cast<long long>(z));
+    if (index < std::numeric_limits<int>::min() || index > std::numeric_limits<int>::max())
+        throw std::overflow_error("Arithmetic operation resulted in an overflow.");
+    return static_cast<int>(index);
 }
 
 void TevGridInfo::EndInitialization() {
@@ -242,19 +250,28 @@ void TevGridInfo::CoolWorldPosition(const Vector3& p0, float hitPoint, int range
     if (range <= 0) return;
     int x = 0, y = 0, z = 0;
     GetGridCellOfLocalPosition(p0, x, y, z);
-    if (x < 0 || y < 0 || z < 0) return;
-    const int xL = xLength, yL = yLength, zL = zLength;
+    // The box is clipped to the grid axis by axis: a point below the grid
+    // (a negative axis index) cools the cells its box still reaches, as one
+    // above it does (its index is clamped to the last cell), and no offset
+    // ever wraps into another row or layer.
+    int lo[3], hi[3];
+    const int at[3] = {x, y, z}, lengths[3] = {xLength, yLength, zLength};
+    for (int a = 0; a < 3; ++a) {
+        const long long first = std::max<long long>(-range, -static_cast<long long>(at[a]));
+        const long long last = std::min<long long>(range, static_cast<long long>(lengths[a]) - 1 - at[a]);
+        if (first > last) return;  // the box does not reach the grid on this axis
+        lo[a] = static_cast<int>(first);
+        hi[a] = static_cast<int>(last);
+    }
+    const int xL = xLength, yL = yLength;
     EditCells([=](const TevGridCellSpan& s) {
         const float cap = static_cast<float>(HitPointTreshold);
-        for (int i = -range; i <= range; ++i) {
+        for (int i = lo[0]; i <= hi[0]; ++i) {
             const int cx = x + i;
-            if (cx < 0 || cx >= xL) continue;
-            for (int j = -range; j <= range; ++j) {
+            for (int j = lo[1]; j <= hi[1]; ++j) {
                 const int cy = y + j;
-                if (cy < 0 || cy >= yL) continue;
-                for (int k = -range; k <= range; ++k) {
+                for (int k = lo[2]; k <= hi[2]; ++k) {
                     const int cz = z + k;
-                    if (cz < 0 || cz >= zL) continue;
                     const float d = std::sqrt(static_cast<float>(i * i + j * j + k * k));
                     float& hp = s.hitPoint[cx + xL * (cy + yL * cz)];
                     hp += hitPoint - (d / (2.0f * static_cast<float>(range))) * hitPoint;
@@ -269,6 +286,8 @@ bool TevGridInfo::CheckLocalPositionIsOnFire(const Vector3& pos, int /*radius*/)
     std::lock_guard<std::recursive_mutex> lock(guard.mutex);
     int x = 0, y = 0, z = 0;
     GetGridCellOfLocalPosition(pos, x, y, z);
+    // A point far below the grid reaches no cell (and x - 1 must not overflow).
+    if (x < -1 || y < -1 || z < -1) return false;
     for (int i = -1; i <= 1; ++i) {
         const int cx = x + i;
         if (cx < 0 || cx >= xLength) continue;

@@ -257,7 +257,7 @@ public:
     // rounded half to even, then at most length - 1 (clamped from above only, so
     // a point below `mins` gives a negative axis index and an aliased index).
     // Throws std::overflow_error for a coordinate that is not a number or whose
-    // axis index does not fit a 32-bit integer.
+    // axis index, or the index made of the three, does not fit a 32-bit integer.
     int GetGridIndexOfLocalPosition(const Vector3& position) const;
     // The same look-up, axis by axis.
     void GetGridCellOfLocalPosition(const Vector3& position, int& x, int& y, int& z) const;
@@ -276,8 +276,10 @@ public:
     void FireLocalPosition(const Vector3& p, int circle);
     // Cooling around the cell of grid-space `p0`: each cell at offset (i, j, k),
     // -range..range, inside the grid gains hitPoint - (d / (2 range)) hitPoint,
-    // d = |(i, j, k)|, capped at 50. A point below the grid on any axis, or a
-    // range of 0 or less, does nothing.
+    // d = |(i, j, k)|, capped at 50. The box is clipped to the grid per axis,
+    // so a point below the grid cools the cells its box reaches (a point above
+    // it is clamped to the last cell by the look-up). A range of 0 or less
+    // does nothing.
     void CoolWorldPosition(const Vector3& p0, float hitPoint, int range);
     // True when a cell of the clipped 3 x 3 x 3 box around the cell of `pos` has
     // a hit point below 0. `radius` is accepted and not used.

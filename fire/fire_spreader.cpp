@@ -342,6 +342,11 @@ void TevSpreadTick::BorderPass(TevGridCells& cells) const {
 void TevSpreadTick::BurnPass(TevGridCells& cells) const {
     for (const auto& [m, list] : meshes_) {
         if (m < 0 || static_cast<std::size_t>(m) >= cells.meshBurnAmount.size()) continue;
+        // A mesh with no cells has no fuel to burn: 0, not 0 / 0.
+        if (list.empty()) {
+            cells.meshBurnAmount[m] = 0.0f;
+            continue;
+        }
         double sum = 0.0;
         for (int cell : list) {
             if (cell < 0 || static_cast<std::size_t>(cell) >= cells.lifeTime.size())

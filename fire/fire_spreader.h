@@ -21,7 +21,8 @@
 //   2. border pass: a border cell with smoke above 1.0 loses 0.25 and sets its
 //      borderEmit flag.
 //   3. burn pass: meshBurnAmount[m] = 1 - (sum of life time over m's cells) /
-//      (count * 100), for each mesh index below the array's length.
+//      (count * 100), for each mesh index below the array's length; a mesh
+//      with no cells burns 0.
 //   4. IsFireExtinguished = no cell had a hit point below 5 in step 1.
 //
 // Threads: the worker ticks its own copy of the cell values and touches the

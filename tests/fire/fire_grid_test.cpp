@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <stdexcept>
 #include <tuple>
@@ -87,19 +88,51 @@ TEST(FireGrid, IgnitionBoxIsClippedOnEverySideAndBurnsFlammableCellsOnly) {
     EXPECT_EQ(g.HitPoint()[g.IndexOf(0, 1, 1)], -25.0f);
 }
 
-TEST(FireGrid, PointsBelowTheGridAreIgnoredPerAxis) {
-    // (-1, 1, 1) would alias to the last column of the row below through the
-    // linear index; per axis it is simply outside.
-    for (const Vector3& p : {Vector3{-1, 1, 1}, Vector3{1, -1, 1}, Vector3{1, 1, -1}}) {
+TEST(FireGrid, BelowTheGridIgnitionIsIgnoredAndCoolingReachesWhatItsBoxReaches) {
+    // (-1, 1, 1) would alias to the last column of the row below, (3, 0, 1),
+    // through the linear index; per axis it is one cell outside.
+    struct Case {
+        Vector3 point;
+        int x, y, z;  // its axis indexes
+    };
+    for (const Case& c : {Case{{-1, 1, 1}, -1, 1, 1}, Case{{1, -1, 1}, 1, -1, 1}, Case{{1, 1, -1}, 1, 1, -1},
+                          Case{{-0.6f, 1, 1}, -1, 1, 1}, Case{{-2, -2, 1}, -2, -2, 1}, Case{{-9, 1, 1}, -9, 1, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.point.x << " " << c.point.y << " " << c.point.z);
         TevGridInfo g = MakeGrid(4, 4, 4, true);
-        g.FireLocalPosition(p, 1);
+        g.FireLocalPosition(c.point, 1);
+        for (float hp : g.HitPoint()) ASSERT_EQ(hp, 50.0f) << "ignition below the grid is ignored";
         g.SetHitPoint(std::vector<float>(64, 0.0f));
-        g.CoolWorldPosition(p, 10.0f, 2);
-        for (float hp : g.HitPoint()) EXPECT_EQ(hp, 0.0f);
+        g.CoolWorldPosition(c.point, 10.0f, 2);
+        // Every cell within two of the point on each axis gains by its true
+        // distance; no other cell changes.
+        for (int i = 0; i < 64; ++i) {
+            int x, y, z;
+            g.GetDimensionIndexes(i, x, y, z);
+            const int dx = x - c.x, dy = y - c.y, dz = z - c.z;
+            float want = 0.0f;
+            if (std::abs(dx) <= 2 && std::abs(dy) <= 2 && std::abs(dz) <= 2)
+                want = 10.0f - (std::sqrt(static_cast<float>(dx * dx + dy * dy + dz * dz)) / 4.0f) * 10.0f;
+            EXPECT_FLOAT_EQ(g.HitPoint()[i], want) << x << " " << y << " " << z;
+        }
     }
     TevGridInfo g = MakeGrid(4, 4, 4, true);
-    g.FireLocalPosition({-1, 1, 1}, 1);
-    for (float hp : g.HitPoint()) EXPECT_EQ(hp, 50.0f);
+    g.SetHitPoint(std::vector<float>(64, 0.0f));
+    g.CoolWorldPosition({-1, 1, 1}, 10.0f, 2);
+    EXPECT_FLOAT_EQ(g.HitPoint()[g.IndexOf(0, 1, 1)], 7.5f) << "the nearest cell, one step away";
+    EXPECT_EQ(g.HitPoint()[g.IndexOf(3, 0, 1)], 0.0f) << "nothing aliases to the row below";
+    // Above the grid the look-up clamps to the last cell, which cools fully.
+    g.SetHitPoint(std::vector<float>(64, 0.0f));
+    g.CoolWorldPosition({9, 1, 1}, 10.0f, 2);
+    EXPECT_EQ(g.HitPoint()[g.IndexOf(3, 1, 1)], 10.0f);
+    // A point so far below that its axis index is the lowest int cools and
+    // ignites nothing and tests no cell (no offset may overflow).
+    g.SetHitPoint(std::vector<float>(64, -1.0f));
+    g.CoolWorldPosition({-2.0e9f, 1, 1}, 10.0f, 7);
+    g.FireLocalPosition({-2.0e9f, 1, 1}, 1);
+    for (float hp : g.HitPoint()) EXPECT_EQ(hp, -1.0f);
+    EXPECT_FALSE(g.CheckLocalPositionIsOnFire({-2.0e9f, 1, 1}, 1));
+    EXPECT_THROW(g.GetGridIndexOfLocalPosition({1, 1, -2.0e9f}), std::overflow_error)
+        << "the index of its cell would leave 32 bits";
 }
 
 TEST(FireGrid, CoolingFallsOffWithDistanceAndCapsAt50) {

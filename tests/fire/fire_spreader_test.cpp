@@ -169,10 +169,13 @@ TEST(SpreadTick, BurnAmountFollowsTheMeshesFuel) {
         g.SetLifeTime(c.life);
         g.MeshToNodeMapping().GetOrAdd(1) = {0, 1, 2, 3};
         g.MeshToNodeMapping().GetOrAdd(9) = {0};  // beyond meshBurnAmount's 4 entries: skipped
+        g.MeshToNodeMapping().GetOrAdd(2);        // no cells (a grid file may say so)
+        g.SetMeshBurnAmount({0.0f, 0.0f, 0.5f, 0.0f});
         std::mt19937 random(1);
         FastTick(g, random, 0.4f);
         EXPECT_EQ(g.MeshBurnAmount()[1], c.burn);
         EXPECT_EQ(g.MeshBurnAmount()[0], 0.0f);
+        EXPECT_EQ(g.MeshBurnAmount()[2], 0.0f) << "a mesh with no cells burns 0, not 0 / 0";
     }
 }
 
