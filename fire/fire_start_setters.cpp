@@ -1,5 +1,8 @@
 #include "fire/fire_start_setters.h"
 
+#include <cmath>
+#include <string>
+
 #include "engine/core/core.h"
 #include "engine/data/registry.h"
 #include "engine/media/renderer.h"
@@ -20,18 +23,32 @@ void TevNearestColliderFireStartPositionSetter::Bind(eng::TypeBinder<TevNearestC
 
 void TevNearestColliderFireStartPositionSetter::Execute() {
     const eng::Vector3 origin = transform().position();
-    // The radius grows by 0.1 in float arithmetic (2.05 units away is found
-    // in the pass at 2.1000001); a search with nothing in reach ends at the cap
-    // instead of growing for ever.
-    for (float r = 0.0f; r <= searchRadiusCap; r += 0.1f) {
+    const float cap = searchRadiusCap;
+    auto giveUp = [&] {
+        eng::Log::Warning("No collider within " + std::to_string(cap) +
+                              " units to set fire start position; the start position stays as it was.",
+                          this);
+    };
+    // Every sphere searched lies inside the one of the cap: when that holds
+    // no collider, no pass can find one, whatever the cap (a negative or
+    // endless cap is no radius to search).
+    if (!(cap >= 0.0f) || !std::isfinite(cap) ||
+        eng::Physics::OverlapSphere(origin, cap, eng::Physics::kAllLayers).empty()) {
+        giveUp();
+        return;
+    }
+    // The radius is step x 0.1 with the steps counted in an integer (2.05
+    // units away is found in the pass at 2.1000001): a radius summed in
+    // floats stops growing at 2,097,152, so a cap above it would never end.
+    for (long long step = 0;; ++step) {
+        const float r = static_cast<float>(step) * 0.1f;
+        if (!(r <= cap)) break;
         const std::vector<eng::Collider*> found = eng::Physics::OverlapSphere(origin, r, eng::Physics::kAllLayers);
         if (found.empty()) continue;
         fireStartPosition = found.front()->ClosestPointOnBounds(origin);
         return;
     }
-    eng::Log::Warning("No collider within " + std::to_string(searchRadiusCap) +
-                          " units to set fire start position; the start position stays as it was.",
-                      this);
+    giveUp();
 }
 
 void TevRandomMeshFilterFireStartPositionSetter::Bind(eng::TypeBinder<TevRandomMeshFilterFireStartPositionSetter>& b) {

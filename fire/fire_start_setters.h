@@ -30,11 +30,14 @@ protected:
 };
 
 /// The point on the nearest collider: spheres of radius 0, 0.1, 0.2, ...
-/// (summed in float steps of 0.1) around the setter's world position are
-/// tested against every layer; the first that overlaps a collider gives the
-/// point of that collider's bounding box closest to the setter. A search
-/// that reaches `searchRadiusCap` (50 units by default) without a collider
-/// gives up with a warning and leaves FireStartPosition unchanged.
+/// (step x 0.1 in floats, the steps counted in an integer) around the
+/// setter's world position are tested against every layer; the first that
+/// overlaps a collider gives the point of that collider's bounding box
+/// closest to the setter. A search that reaches `searchRadiusCap` (50 units
+/// by default) without a collider gives up with a warning and leaves
+/// FireStartPosition unchanged; with no collider within the cap at all it
+/// gives up at once, so every finite cap ends (a cap that is not finite
+/// searches nothing).
 class TevNearestColliderFireStartPositionSetter : public TevFireStartPositionSetter {
 public:
     float searchRadiusCap = 50.0f;

@@ -66,6 +66,30 @@ TEST_F(FireTools, TheNearestColliderSetterGrowsItsRadiusInTenthsUpToItsCap) {
     EXPECT_TRUE(log->Contains(eng::LogLevel::Warning, "No collider within 50"));
 }
 
+// Summed in floats the radius stops growing at 2,097,152 (a tenth is below
+// half its spacing there): a cap above it searched for ever.
+TEST_F(FireTools, TheNearestColliderSearchEndsForEveryCap) {
+    auto& setter = eng::SceneObject::Create("Setter")->AddComponent<tev::TevNearestColliderFireStartPositionSetter>();
+    setter.transform().SetPosition({2.55f, 0.2f, 0});
+    const float caps[] = {3.0e6f, 3.4e38f, std::numeric_limits<float>::infinity(),
+                          std::numeric_limits<float>::quiet_NaN(), -1.0f};
+    for (float cap : caps) {
+        eng::ScopedLogCapture log;
+        setter.searchRadiusCap = cap;
+        setter.SetFireStartPosition({9, 9, 9});
+        setter.Execute();  // nothing in the world: ends at once
+        EXPECT_EQ(setter.FireStartPosition(), Vector3(9, 9, 9)) << cap;
+        EXPECT_TRUE(log->Contains(eng::LogLevel::Warning, "No collider within")) << cap;
+    }
+    // With a collider in reach a big cap finds it in the same pass as a small one.
+    Wall({0, 0, 0});
+    Frames(1);
+    setter.searchRadiusCap = 3.0e6f;
+    setter.Execute();
+    EXPECT_NEAR(setter.FireStartPosition().x, 0.5f, 1e-5f);
+    EXPECT_NEAR(setter.FireStartPosition().y, 0.2f, 1e-5f);
+}
+
 TEST_F(FireTools, TheRandomVertexSetterPlacesTheVertexByItsMeshesOwnTransform) {
     eng::SceneObject* holder = eng::SceneObject::Create("Holder");
     holder->transform().SetPosition({10, 0, 0});
@@ -101,6 +125,7 @@ TEST_F(FireTools, TheExtinguisherPublishesItsHitsAndEveryFireCoolsThere) {
     TevFireCreator& fire = root->AddComponent<TevFireCreator>();
     fire.spreadInterval = 1000000;
     ASSERT_TRUE(UntilStarted(fire));
+    ASSERT_NE(fire.Grid(), nullptr);
     TevGridInfo& g = *fire.Grid();
     // A cell on the left crate's face towards the gap, lit.
     const int cell = g.GetGridIndexOfLocalPosition(fire.ConvertWorldToLocalPosition({1, 1, 0}));
@@ -139,6 +164,7 @@ TEST_F(FireTools, TheExtinguisherPublishesItsHitsAndEveryFireCoolsThere) {
 
 TEST_F(FireTools, TheFireTesterLightsThenCoolsWithControlAndTheMouse) {
     TevFireCreator& fire = QuietFire();
+    ASSERT_NE(fire.Grid(), nullptr);
     TevGridInfo& g = *fire.Grid();
     eng::SceneObject* cam = eng::SceneObject::Create("Main Camera");
     cam->SetTag("MainCamera");
@@ -183,6 +209,7 @@ TEST_F(FireTools, TheDamageTesterLogsTheDamageAtItsPlace) {
     EXPECT_EQ(log->Count(eng::LogLevel::Info), 0u);
     TevFireCreator& fire = QuietFire();
     EXPECT_EQ(probe.FireCreator(), &fire) << "found once there is one";
+    ASSERT_NE(fire.Grid(), nullptr);
     TevGridInfo& g = *fire.Grid();
     const int cell = SomeFlammable(g);
     g.SetHitPointAt(cell, -10.0f);
@@ -198,6 +225,7 @@ TEST_F(FireTools, TheDamageTesterLogsTheDamageAtItsPlace) {
 
 TEST_F(FireTools, TheGridDrawerDrawsTheFirstModeSwitchedOn) {
     TevFireCreator& fire = QuietFire();
+    ASSERT_NE(fire.Grid(), nullptr);
     TevGridInfo& g = *fire.Grid();
     auto& drawer = fire.sceneObject().AddComponent<tev::TevGridInfoGizmosDrawer>();
     drawer.SetIsDrawGizmosWhenSelected(false);
