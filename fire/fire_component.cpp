@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <exception>
+#include <string>
 #include <limits>
 #include <mutex>
 
@@ -44,8 +45,23 @@ bool HasMaterial(const eng::MeshRenderer& renderer) {
 
 TevFireCreator::~TevFireCreator() = default;
 
+}  // namespace tev
+
+// The editor's grid setting: a grid object or null, read and dropped.
+template <>
+struct eng::FieldCodec<tev::TevUnusedGridSetting> {
+    static std::string Kind() { return "TevGridInfo (unused)"; }
+    static void Read(const Json& j, tev::TevUnusedGridSetting&, ReadContext&) {
+        if (!j.is_null() && !j.is_object()) detail::ThrowKind("a grid object or null", j);
+    }
+    static Json Write(const tev::TevUnusedGridSetting&, WriteContext&) { return nullptr; }
+};
+
+namespace tev {
+
 void TevFireCreator::Bind(eng::TypeBinder<TevFireCreator>& b) {
-    b.Field("dataPath", &TevFireCreator::dataPath)
+    b.Field("grid", &TevFireCreator::grid)
+        .Field("dataPath", &TevFireCreator::dataPath)
         .Field("cellCount", &TevFireCreator::cellCount)
         .Field("fireSpreadPower", &TevFireCreator::fireSpreadPower)
         .Field("spreadInterval", &TevFireCreator::spreadInterval)
@@ -61,7 +77,20 @@ void TevFireCreator::OnReady() {
     eng::Ref<TevFireCreator> self(this);
     disposables_.Add(TevMessageBus::OnEvent<TevFireExtinguishHitEvent>().Subscribe(
         [self](const TevFireExtinguishHitEvent& hit) {
-            if (TevFireCreator* c = self.get()) c->CoolWorldPosition(hit.Position, hit.Strength * c->coolerStrength);
+            TevFireCreator* c = self.get();
+            if (!c) return;
+            // Hits arrive every physics step: a point the grid cannot look up
+            // would fail on each of them, so the failure is logged once (and
+            // the other subscribers still get the hit).
+            try {
+                c->CoolWorldPosition(hit.Position, hit.Strength * c->coolerStrength);
+            } catch (const std::exception& e) {
+                if (c->coolingFailureLogged_) return;
+                c->coolingFailureLogged_ = true;
+                eng::Log::Error(std::string("Fire creator cannot cool at an extinguish hit: ") + e.what() +
+                                    " (logged once; later failures are not logged)",
+                                c);
+            }
         }));
     disposables_.Add(eng::rx::Timer(1.0).Subscribe([self](eng::rx::Unit) {
         TevFireCreator* c = self.get();
@@ -86,6 +115,7 @@ void TevFireCreator::OnTeardown() {
     // with it (they are not its children, so nothing else would remove them).
     if (smokeEffect_) eng::Object::Destroy(&smokeEffect_->sceneObject());
     if (fireAudioSource_) eng::Object::Destroy(&fireAudioSource_->sceneObject());
+    DropBurnMaterials();
     onGridCreated_.Clear();
     audioTimerDisposable_.Dispose();
     fireVisualizerTimerDisposable_.Dispose();
@@ -143,26 +173,41 @@ void TevFireCreator::SimulateFire() {
 
     // The scene is this component's own, taken now and used for the write too.
     gridFileName_ = MakeGridFileName();
-    if (std::shared_ptr<TevGridInfo> found = ReadGrid()) {
+    if (std::shared_ptr<TevGridInfo> found = ReadGrid(meshes)) {
         OnGridInfoFound(std::move(found));
     } else {
         OnGridInfoNotFound(meshes);
     }
 }
 
-std::shared_ptr<TevGridInfo> TevFireCreator::ReadGrid() {
+std::shared_ptr<TevGridInfo> TevFireCreator::ReadGrid(const std::vector<eng::MeshFilter*>& meshes) {
     const TevGridStore store(gridFileName_);
+    // A grid file fits only the meshes it was built from, where they were:
+    // one kept after the scene's meshes changed would burn in empty air.
+    const TevMeshGridExtractor::MeshData kept = TevMeshGridExtractor::ReadMeshes(meshes, transform().position());
+    auto dropMisfit = [&](TevGridStore::ReadResult& read, const char* then) {
+        if (!read.grid) return;
+        const std::string why = TevMeshGridExtractor::Misfit(*read.grid, kept);
+        if (why.empty()) return;
+        eng::Log::Warning("Fire grid file " + read.where + " does not fit the scene's meshes (" + why + "); " + then,
+                          this);
+        read.grid.reset();
+    };
     TevGridStore::ReadResult read;
     if (dataPath == TevAppDataPath::Resources) {
         // Authored grids first, then the one an earlier run built (also when
-        // the authored file is broken: that has been reported already).
+        // the authored file is broken or does not fit: that has been
+        // reported already).
         read = store.ReadFromResources();
+        dropMisfit(read, "not used");
         if (!read.grid) {
             if (!read.error.empty()) eng::Log::Error(read.error, this);
             read = store.ReadFrom(TevAppDataPath::PersistentDataPath);
+            dropMisfit(read, "built again");
         }
     } else {
         read = store.ReadFrom(dataPath);
+        dropMisfit(read, "built again");
     }
     if (!read.error.empty()) eng::Log::Error(read.error + "; the grid is built again", this);
     if (read.grid) eng::Log::Info("Fire grid of " + gridFileName_ + " read from " + read.where, this);

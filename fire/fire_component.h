@@ -36,7 +36,10 @@
 //
 // Mesh index: the position of a mesh among the kept meshes; the grid's mesh
 // map and burn amounts and `meshRenderers` use it, so a grid file fits only a
-// component whose kept meshes are the same, in the same order.
+// component whose kept meshes are the same, in the same order and place. The
+// set-up checks that (TevMeshGridExtractor::Misfit): a grid file that does not
+// fit is a warning "... does not fit the scene's meshes (...); built again" and
+// is built and written over; an authored one that does not fit is not used.
 //
 // Threads: everything here runs on the main thread. Reads of cell values take
 // the grid's cell lock; changes go through the grid's edit operations, which
@@ -89,6 +92,11 @@ public:
     eng::Vector3 Position;
 };
 
+// The editor's `grid` setting of a fire component: scene files may carry it
+// (a grid object or null); its value is never used, since the set-up
+// replaces the grid.
+struct TevUnusedGridSetting {};
+
 class TevFireCreator : public eng::Component {
 public:
     // Time between flame emissions and between smoke emissions, in ms.
@@ -130,6 +138,7 @@ public:
     eng::Event<>& OnGridCreated() { return onGridCreated_; }
 
     // ---- settings ------------------------------------------------------------
+    TevUnusedGridSetting grid;            // read from scene files, never used
     TevAppDataPath dataPath = TevAppDataPath::Resources;
     eng::Vector3 cellCount;               // handed to the builder, which replaces it
     float fireSpreadPower = 0.4f;         // the spreader's HitDelta
@@ -166,7 +175,7 @@ private:
     void SimulateFire();
     std::vector<eng::MeshFilter*> KeptMeshes() const;
     std::string MakeGridFileName() const;
-    std::shared_ptr<TevGridInfo> ReadGrid();
+    std::shared_ptr<TevGridInfo> ReadGrid(const std::vector<eng::MeshFilter*>& meshes);
     void OnGridInfoFound(std::shared_ptr<TevGridInfo> grid);
     void OnGridInfoNotFound(const std::vector<eng::MeshFilter*>& meshes);
     void StartFire();
@@ -177,6 +186,7 @@ private:
     void MakeFireAudio();
     void ApplyFireLightSettings();
     void SetBurnMaterial(const std::vector<eng::MeshFilter*>& meshes);
+    void DropBurnMaterials();
     void InitParticleSystems();
     void VisualizeFire();
     void VisualizeSmoke();
@@ -194,6 +204,12 @@ private:
     eng::rx::SerialDisposable fireVisualizerTimerDisposable_;
     eng::rx::SerialDisposable smokeVisualizerTimerDisposable_;
     std::vector<eng::Ref<eng::MeshRenderer>> meshRenderers_;
+    // This component's burn material copies, one per kept renderer (by mesh
+    // index), and the slots each renderer had before it; the copies go with
+    // the component, and a renderer that outlives it gets its slots back.
+    std::vector<eng::Ref<eng::Material>> burnCopies_;
+    std::vector<std::vector<eng::Ref<eng::Material>>> slotsBeforeBurn_;
+    bool coolingFailureLogged_ = false;
     eng::Ref<eng::ParticleSystem> fireEffect_;
     eng::Ref<eng::ParticleSystem> psSmoke_;
     eng::Ref<eng::ParticleSystem> smokeEffect_;

@@ -64,13 +64,18 @@ void TevFireCreator::SetBurnMaterial(const std::vector<eng::MeshFilter*>& meshes
         // The meshes keep their own materials and show no burn.
         eng::Log::Error(std::string("Could not found burn material ") + kBurnMaterialPath, this);
     }
+    burnCopies_.assign(meshes.size(), eng::Ref<eng::Material>());
+    slotsBeforeBurn_.assign(meshes.size(), {});
     for (std::size_t i = 0; i < meshes.size(); ++i) {
         auto* renderer = meshes[i]->sceneObject().GetComponent<eng::MeshRenderer>();
         if (!renderer) continue;
         meshRenderers_[i].Reset(renderer);
         if (!burn) continue;
+        // The copy is this component's: DropBurnMaterials destroys it.
         eng::Material* copy = eng::Engine::Current().CreateAsset<eng::Material>(*burn);
+        burnCopies_[i].Reset(copy);
         std::vector<eng::Material*> slots = renderer->materials();
+        for (eng::Material* slot : slots) slotsBeforeBurn_[i].emplace_back(slot);
         for (eng::Material*& slot : slots) {
             if (!slot || !IsOpaque(*slot)) continue;
             if (slot->HasProperty("_MainTex")) {
@@ -86,6 +91,23 @@ void TevFireCreator::SetBurnMaterial(const std::vector<eng::MeshFilter*>& meshes
         }
         renderer->SetMaterials(slots);
     }
+}
+
+void TevFireCreator::DropBurnMaterials() {
+    for (std::size_t i = 0; i < burnCopies_.size(); ++i) {
+        eng::Material* copy = burnCopies_[i].get();
+        if (!copy) continue;
+        // A renderer that stays (only the component went) shows what it had.
+        if (eng::MeshRenderer* renderer = i < meshRenderers_.size() ? meshRenderers_[i].get() : nullptr) {
+            std::vector<eng::Ref<eng::Material>> slots = renderer->sharedMaterials();
+            for (std::size_t k = 0; k < slots.size(); ++k)
+                if (slots[k].get() == copy && k < slotsBeforeBurn_[i].size()) slots[k] = slotsBeforeBurn_[i][k];
+            renderer->SetSharedMaterials(std::move(slots));
+        }
+        eng::Object::Destroy(copy);
+    }
+    burnCopies_.clear();
+    slotsBeforeBurn_.clear();
 }
 
 void TevFireCreator::InitParticleSystems() {

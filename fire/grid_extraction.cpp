@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -99,13 +100,9 @@ Vector3 TevMeshGridExtractor::CellCountsFor(const std::vector<std::vector<Vector
     return counts;
 }
 
-TevGridInfo TevMeshGridExtractor::GenerateGrid(const std::vector<std::vector<Vector3>>& vertices,
-                                               const std::vector<std::vector<int>>& triangles,
-                                               const std::vector<float>& /*hitPoints*/,
-                                               const std::vector<float>& /*lifeTime*/, const Vector3& cellCount,
-                                               float resolution) {
-    Vector3 mins{3.4028235e38f, 3.4028235e38f, 3.4028235e38f};
-    Vector3 maxs{-3.4028235e38f, -3.4028235e38f, -3.4028235e38f};
+bool TevMeshGridExtractor::BoundsOf(const std::vector<std::vector<Vector3>>& vertices, Vector3& mins, Vector3& maxs) {
+    mins = {3.4028235e38f, 3.4028235e38f, 3.4028235e38f};
+    maxs = {-3.4028235e38f, -3.4028235e38f, -3.4028235e38f};
     bool anyVertex = false;
     for (const auto& mesh : vertices)
         for (const Vector3& v : mesh) {
@@ -115,7 +112,34 @@ TevGridInfo TevMeshGridExtractor::GenerateGrid(const std::vector<std::vector<Vec
                 maxs[a] = std::max(maxs[a], v[a]);
             }
         }
-    if (!anyVertex) throw std::invalid_argument("the meshes have no vertex to build a fire grid from");
+    return anyVertex;
+}
+
+void TevMeshGridExtractor::SizeShape(Shape& shape, const Vector3& cellCount) {
+    for (int a = 0; a < 3; ++a) {
+        const float d = shape.maxs[a] - shape.mins[a];
+        shape.size[a] = (d + 1.0f) / cellCount[a];
+        shape.dim[a] = std::nearbyint(d / shape.size[a]);
+        if (!(shape.dim[a] >= 0.0f && shape.dim[a] < 1.0e7f))
+            throw std::invalid_argument("the meshes span no sane fire grid along axis " + std::to_string(a));
+        shape.lengths[a] = static_cast<long long>(shape.dim[a]) + 1;
+    }
+    const long long cells = shape.lengths[0] * shape.lengths[1] * shape.lengths[2];
+    if (cells > static_cast<long long>(TevMaxGridCellCount))
+        throw std::invalid_argument("the meshes need a fire grid of " + std::to_string(cells) + " cells, more than " +
+                                    std::to_string(TevMaxGridCellCount));
+}
+
+TevGridInfo TevMeshGridExtractor::GenerateGrid(const std::vector<std::vector<Vector3>>& vertices,
+                                               const std::vector<std::vector<int>>& triangles,
+                                               const std::vector<float>& /*hitPoints*/,
+                                               const std::vector<float>& /*lifeTime*/, const Vector3& cellCount,
+                                               float resolution) {
+    Shape shape;
+    if (!BoundsOf(vertices, shape.mins, shape.maxs))
+        throw std::invalid_argument("the meshes have no vertex to build a fire grid from");
+    const Vector3& mins = shape.mins;
+    const Vector3& maxs = shape.maxs;
     for (std::size_t m = 0; m < triangles.size(); ++m) {
         if (triangles[m].size() % 3 != 0)
             throw std::invalid_argument("the triangle list of mesh " + std::to_string(m) + " has " +
@@ -127,20 +151,10 @@ TevGridInfo TevMeshGridExtractor::GenerateGrid(const std::vector<std::vector<Vec
                                         std::to_string(index) + " of " + std::to_string(count));
     }
 
-    Vector3 size, dim;
-    long long lengths[3];
-    for (int a = 0; a < 3; ++a) {
-        const float d = maxs[a] - mins[a];
-        size[a] = (d + 1.0f) / cellCount[a];
-        dim[a] = std::nearbyint(d / size[a]);
-        if (!(dim[a] >= 0.0f && dim[a] < 1.0e7f))
-            throw std::invalid_argument("the meshes span no sane fire grid along axis " + std::to_string(a));
-        lengths[a] = static_cast<long long>(dim[a]) + 1;
-    }
-    if (lengths[0] * lengths[1] * lengths[2] > static_cast<long long>(TevMaxGridCellCount))
-        throw std::invalid_argument("the meshes need a fire grid of " +
-                                    std::to_string(lengths[0] * lengths[1] * lengths[2]) + " cells, more than " +
-                                    std::to_string(TevMaxGridCellCount));
+    SizeShape(shape, cellCount);
+    const Vector3& size = shape.size;
+    const Vector3& dim = shape.dim;
+    const long long* lengths = shape.lengths;
 
     TevGridInfo grid;
     grid.InitializeDimensions(static_cast<int>(lengths[0]), static_cast<int>(lengths[1]), static_cast<int>(lengths[2]));
@@ -226,14 +240,12 @@ struct Completion {
 
 }  // namespace
 
-void TevMeshGridExtractor::GenerateGridAsync(const Vector3& /*cellCount*/, eng::Transform* parent,
-                                             GridCallback callBack, const eng::Object* owner) {
-    const Vector3 origin = parent ? parent->position() : Vector3();
-    auto vertices = std::make_shared<std::vector<std::vector<Vector3>>>();
-    auto triangles = std::make_shared<std::vector<std::vector<int>>>();
-    std::vector<float> hitPoints, lifeTimes;
-    for (const auto& ref : meshFilters) {
-        eng::MeshFilter* filter = ref.get();
+TevMeshGridExtractor::MeshData TevMeshGridExtractor::ReadMeshes(const std::vector<eng::MeshFilter*>& filters,
+                                                                 const Vector3& origin) {
+    MeshData out;
+    out.vertices.reserve(filters.size());
+    out.triangles.reserve(filters.size());
+    for (eng::MeshFilter* filter : filters) {
         eng::Mesh* mesh = filter ? filter->sharedMesh() : nullptr;
         std::vector<Vector3> verts;
         std::vector<int> tris;
@@ -243,11 +255,97 @@ void TevMeshGridExtractor::GenerateGridAsync(const Vector3& /*cellCount*/, eng::
             for (const Vector3& v : mesh->vertices()) verts.push_back(t.TransformPoint(v) - origin);
             tris = mesh->triangles();
         }
-        vertices->push_back(std::move(verts));
-        triangles->push_back(std::move(tris));
-        hitPoints.push_back(static_cast<float>(TevGridInfo::HitPointTreshold));
-        lifeTimes.push_back(3000.0f);
+        out.vertices.push_back(std::move(verts));
+        out.triangles.push_back(std::move(tris));
     }
+    return out;
+}
+
+namespace {
+
+bool Near(float have, float want, float tolerance) { return std::fabs(have - want) <= tolerance; }
+
+std::string Text(const Vector3& v) {
+    return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
+}
+
+}  // namespace
+
+std::string TevMeshGridExtractor::Misfit(const TevGridInfo& grid, const MeshData& meshes) {
+    // The meshes a build lists, in mesh index order.
+    std::vector<int> listed;
+    for (std::size_t m = 0; m < meshes.triangles.size(); ++m)
+        if (!meshes.triangles[m].empty()) listed.push_back(static_cast<int>(m));
+    if (grid.MeshToNodeMapping().size() != listed.size())
+        return "it has cells for " + std::to_string(grid.MeshToNodeMapping().size()) + " meshes, the scene " +
+               std::to_string(listed.size());
+    for (const auto& entry : grid.MeshToNodeMapping()) {
+        if (!std::binary_search(listed.begin(), listed.end(), entry.key))
+            return "it has cells for mesh " + std::to_string(entry.key) + ", which the scene does not have";
+        if (entry.cells.empty()) return "it has no cell for mesh " + std::to_string(entry.key);
+    }
+
+    Shape shape;
+    try {
+        if (!BoundsOf(meshes.vertices, shape.mins, shape.maxs)) return "the scene's meshes have no vertex";
+        SizeShape(shape, CellCountsFor(meshes.vertices));
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    if (grid.XLength() != shape.lengths[0] || grid.YLength() != shape.lengths[1] || grid.ZLength() != shape.lengths[2])
+        return "it has " + std::to_string(grid.XLength()) + " x " + std::to_string(grid.YLength()) + " x " +
+               std::to_string(grid.ZLength()) + " cells, the meshes need " + std::to_string(shape.lengths[0]) + " x " +
+               std::to_string(shape.lengths[1]) + " x " + std::to_string(shape.lengths[2]);
+    for (int a = 0; a < 3; ++a) {
+        // The same meshes give the same floats; a thousandth of a cell allows
+        // for a file written where the arithmetic rounds a little otherwise.
+        const float tolerance = 1e-3f * shape.size[a];
+        if (!Near(grid.Mins()[a], shape.mins[a], tolerance) || !Near(grid.Maxs()[a], shape.maxs[a], tolerance))
+            return "it spans " + Text(grid.Mins()) + " to " + Text(grid.Maxs()) + ", the meshes " + Text(shape.mins) +
+                   " to " + Text(shape.maxs);
+        if (!Near(grid.CellSize()[a], shape.size[a], tolerance))
+            return "its cells measure " + Text(grid.CellSize()) + ", the meshes' " + Text(shape.size);
+    }
+    // Each mesh's cells lie in the box of its own vertices' cells (a build
+    // marks only cells between them), so a mesh that moved inside the whole
+    // box is found too.
+    for (const auto& entry : grid.MeshToNodeMapping()) {
+        const std::vector<Vector3>& verts = meshes.vertices[static_cast<std::size_t>(entry.key)];
+        if (verts.empty()) return "mesh " + std::to_string(entry.key) + " has no vertex";
+        int lo[3] = {std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), std::numeric_limits<int>::max()};
+        int hi[3] = {std::numeric_limits<int>::min(), std::numeric_limits<int>::min(), std::numeric_limits<int>::min()};
+        try {
+            for (const Vector3& v : verts)
+                for (int a = 0; a < 3; ++a) {
+                    const int c = GetIndex(v[a], shape.mins[a], shape.size[a], shape.dim[a]);
+                    lo[a] = std::min(lo[a], c);
+                    hi[a] = std::max(hi[a], c);
+                }
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        for (int cell : entry.cells) {
+            int at[3];
+            grid.GetDimensionIndexes(cell, at[0], at[1], at[2]);
+            for (int a = 0; a < 3; ++a)
+                if (at[a] < lo[a] || at[a] > hi[a])
+                    return "mesh " + std::to_string(entry.key) + " has cells where the mesh is not";
+        }
+    }
+    return {};
+}
+
+void TevMeshGridExtractor::GenerateGridAsync(const Vector3& /*cellCount*/, eng::Transform* parent,
+                                             GridCallback callBack, const eng::Object* owner) {
+    const Vector3 origin = parent ? parent->position() : Vector3();
+    std::vector<eng::MeshFilter*> filters;
+    filters.reserve(meshFilters.size());
+    for (const auto& ref : meshFilters) filters.push_back(ref.get());
+    MeshData read = ReadMeshes(filters, origin);
+    auto vertices = std::make_shared<std::vector<std::vector<Vector3>>>(std::move(read.vertices));
+    auto triangles = std::make_shared<std::vector<std::vector<int>>>(std::move(read.triangles));
+    std::vector<float> hitPoints(filters.size(), static_cast<float>(TevGridInfo::HitPointTreshold));
+    std::vector<float> lifeTimes(filters.size(), 3000.0f);
     const Vector3 counts = CellCountsFor(*vertices);
 
     const eng::Object* keeper = owner ? owner : static_cast<const eng::Object*>(parent);

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -55,10 +56,36 @@ public:
     // The per-axis cell counts the asynchronous form computes from the vertices.
     static Vector3 CellCountsFor(const std::vector<std::vector<Vector3>>& vertices);
 
+    // Meshes as a build reads them: per mesh its vertices in grid space and
+    // its triangle lists (empty for a null filter or a filter without a mesh).
+    struct MeshData {
+        std::vector<std::vector<Vector3>> vertices;
+        std::vector<std::vector<int>> triangles;
+    };
+    // Main thread: each vertex turned into the world by its filter's own
+    // transform, minus `origin` (the fire component's world position).
+    static MeshData ReadMeshes(const std::vector<eng::MeshFilter*>& filters, const Vector3& origin);
+
+    // Empty when `grid` has the shape GenerateGridAsync would give `meshes`,
+    // else what differs: the same lengths, bounds (Mins, Maxs) and cell size
+    // (each within a thousandth of a cell), a cell list for every mesh with
+    // triangles and for no other mesh index, and every listed cell inside the
+    // cell box of its own mesh's vertices. A grid file that passes fits the
+    // meshes it is used with: each mesh burns where it is.
+    static std::string Misfit(const TevGridInfo& grid, const MeshData& meshes);
+
     const std::vector<eng::Ref<eng::MeshFilter>>& MeshFilters() const { return meshFilters; }
 
 private:
     struct Build;
+    // The box a build lays over vertices: their bounds, the cell size and
+    // the highest cell index per axis, and the lengths. Throws as GenerateGrid.
+    struct Shape {
+        Vector3 mins, maxs, size, dim;
+        long long lengths[3] = {0, 0, 0};
+    };
+    static bool BoundsOf(const std::vector<std::vector<Vector3>>& vertices, Vector3& mins, Vector3& maxs);
+    static void SizeShape(Shape& shape, const Vector3& cellCount);
     // Round half to even of (v - min) / width, then at most `dimension`.
     static int GetIndex(float v, float min, float width, float dimension);
     // Rasterises one triangle of cell-space vertices into the build.

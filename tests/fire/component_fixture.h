@@ -1,6 +1,6 @@
 // A small fire scene in code: an engine over the repository's assets (the
-// burn material and the fire templates) with a fresh data folder, burnable
-// cubes under a fire component, and a frame pump.
+// burn material and the fire templates, found through the source path) with a
+// fresh data folder, burnable cubes under a fire component, and a frame pump.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -45,6 +45,10 @@ private:
     fs::path path_;
 };
 
+// The repository's assets folder, found through the source tree compiled in,
+// so the tests run from any working directory.
+inline fs::path SourceAssets() { return fs::path(SNAKEHUNT_SOURCE_DIR) / "assets"; }
+
 inline eng::EngineConfig FireConfig(const fs::path& assets, const fs::path& data) {
     eng::EngineConfig config;
     config.assetsDir = assets;
@@ -81,7 +85,7 @@ class FireSceneTest : public ::testing::Test {
 protected:
     static constexpr float kDt = 1.0f / 50.0f;
 
-    FireSceneTest() : engine(FireConfig("assets", data.path())) {
+    FireSceneTest() : engine(FireConfig(SourceAssets(), data.path())) {
         eng::InstallDataModule(engine);
         eng::Random::InitState(7);
     }

@@ -101,6 +101,7 @@ protected:
 
 TEST_F(QuietFire, AnExtinguishHitOfStrengthOneCoolsTheCentreBy015) {
     TevFireCreator& fire = Ready();
+    ASSERT_NE(fire.Grid(), nullptr);
     TevGridInfo& g = *fire.Grid();
     const int cell = SomeFlammable(g);
     fire.StartFireAtWorldPosition(WorldOf(fire, cell), 1);
@@ -115,6 +116,7 @@ TEST_F(QuietFire, AnExtinguishHitOfStrengthOneCoolsTheCentreBy015) {
 
 TEST_F(QuietFire, DamageFallsWithDistanceFromBurningCells) {
     TevFireCreator& fire = Ready();
+    ASSERT_NE(fire.Grid(), nullptr);
     TevGridInfo& g = *fire.Grid();
     const int cell = SomeFlammable(g);
     g.SetHitPointAt(cell, -10.0f);
@@ -133,6 +135,7 @@ TEST_F(FireComponent, StopFirePutsEveryCellAt50AndTheNextTickReportsItOut) {
     TevFireCreator& fire = FireWithCube();
     fire.spreadInterval = 100;
     ASSERT_TRUE(UntilStarted(fire));
+    ASSERT_NE(fire.Grid(), nullptr);
     TevGridInfo& g = *fire.Grid();
     fire.StartFireAtWorldPosition(WorldOf(fire, SomeFlammable(g)), 1);
     ASSERT_TRUE(WaitFor([&] { return Burning(g) > 5; }));
@@ -183,6 +186,7 @@ TEST_F(FireComponent, StartSettersLightTheFireAndAPointThatIsNotFiniteIsSkipped)
     EXPECT_EQ(inactive.executed, 0) << "setters on inactive objects are not called";
     EXPECT_TRUE(log->Contains(eng::LogLevel::Warning, "not a finite point"));
     EXPECT_GT(Burning(*fire.Grid()), 0) << "the setter after the bad one still lit the fire";
+    ASSERT_NE(fire.FireAudioSource(), nullptr);
     EXPECT_TRUE(fire.FireAudioSource()->isPlaying());
     Seconds(3);
     EXPECT_EQ(good.executed, 1) << "setters run once";
@@ -218,6 +222,7 @@ TEST_F(FireComponent, TheSoundFollowsTheFireHoweverItIsLit) {
     eng::AudioSource* audio = fire.FireAudioSource();
     ASSERT_NE(audio, nullptr);
     EXPECT_FALSE(audio->isPlaying()) << "no start setter: nothing plays yet";
+    ASSERT_NE(fire.Grid(), nullptr);
     TevGridInfo& g = *fire.Grid();
     const int cell = SomeFlammable(g);
     fire.StartFireAtWorldPosition(WorldOf(fire, cell), 1);
@@ -237,6 +242,28 @@ TEST_F(FireComponent, TheSoundFollowsTheFireHoweverItIsLit) {
     EXPECT_TRUE(FramesUntil([&] { return audio->isPlaying(); }, 1.5f)) << "lit again: it plays again";
 }
 
+// Each load of a fire scene made a burn material copy per kept mesh that
+// nothing destroyed: a hundred loads kept a hundred sets alive.
+TEST_F(FireComponent, ReloadingTheFireSceneLeavesNoBurnCopyOfAnEarlierLoad) {
+    engine.SetBuildScenes({"Scenes/FireDemo.json"});
+    std::vector<eng::Ref<eng::Material>> earlier;
+    for (int load = 0; load < 3; ++load) {
+        SCOPED_TRACE(load);
+        ASSERT_TRUE(engine.LoadSceneNow(0, eng::LoadSceneMode::Single));
+        auto* fire = eng::Object::FindObjectOfType<TevFireCreator>();
+        ASSERT_NE(fire, nullptr);
+        ASSERT_TRUE(UntilGrid(*fire));
+        for (const eng::Ref<eng::Material>& copy : earlier) EXPECT_FALSE(copy) << "a copy of an earlier load lives on";
+        earlier.clear();
+        for (const eng::Ref<eng::MeshRenderer>& renderer : fire->MeshRenderers()) {
+            ASSERT_TRUE(renderer);
+            for (const eng::Ref<eng::Material>& m : renderer->sharedMaterials())
+                if (m && m->HasProperty("_BurnAmount")) earlier.push_back(m);
+        }
+        EXPECT_GE(earlier.size(), fire->MeshRenderers().size()) << "each kept mesh burns";
+    }
+}
+
 TEST_F(FireComponent, TheDemoSceneLoadsAndBurns) {
     engine.SetBuildScenes({"Scenes/FireDemo.json"});
     ASSERT_TRUE(engine.LoadSceneNow(0, eng::LoadSceneMode::Single));
@@ -245,6 +272,7 @@ TEST_F(FireComponent, TheDemoSceneLoadsAndBurns) {
     ASSERT_TRUE(UntilStarted(*fire));
     EXPECT_EQ(fire->MeshRenderers().size(), 4u);
     EXPECT_GT(Burning(*fire->Grid()), 0) << "the start setter lit it";
+    ASSERT_NE(fire->FireAudioSource(), nullptr);
     EXPECT_TRUE(fire->FireAudioSource()->isPlaying());
 }
 

@@ -27,7 +27,7 @@ protected:
         folder = std::make_unique<TempFolder>();
         const fs::path to = folder->path() / "assets" / "Resources" / "FireSystem";
         fs::create_directories(to.parent_path());
-        fs::copy("assets/Resources/FireSystem", to, fs::copy_options::recursive);
+        fs::copy(SourceAssets() / "Resources" / "FireSystem", to, fs::copy_options::recursive);
         for (const std::string& f : leaveOut) fs::remove(to / f);
         for (const auto& [f, text] : extra) std::ofstream(to / f, std::ios::trunc) << text;
         engine = std::make_unique<eng::Engine>(FireConfig(folder->path() / "assets", folder->path() / "data"));
@@ -85,10 +85,12 @@ TEST_F(OwnFireAssets, MissingTemplatesEachLoseOnlyTheirPart) {
         EXPECT_EQ(fire.SmokePuffEffect() != nullptr, c.puffs);
         EXPECT_EQ(fire.SmokeEffect() != nullptr, c.vented);
         EXPECT_EQ(fire.FireAudioSource() != nullptr, c.sound);
+        ASSERT_FALSE(fire.MeshRenderers().empty());
         const eng::Material* m = fire.MeshRenderers()[0]->sharedMaterial();
         EXPECT_EQ(m && m->HasProperty("_BurnAmount"), c.burn);
         EXPECT_GT(Burning(*fire.Grid()), 0) << "the fire burns all the same";
         if (c.flames) {
+            ASSERT_NE(fire.FireEffect(), nullptr);
             EXPECT_GT(fire.FireEffect()->particleCount(), 0);
         }
     }
@@ -169,6 +171,7 @@ TEST_F(FireEffects, BurnMaterialsGoOnOpaqueSlotsWithTheirTexturesAndColour) {
 
 TEST_F(FireEffects, FlamesAtEveryBurningCellFourTimesASecondAndBurnFollowsTheFuel) {
     TevFireCreator& fire = Ready();
+    ASSERT_NE(fire.Grid(), nullptr);
     TevGridInfo& g = *fire.Grid();
     SetBurning(g, 17);
     eng::ParticleSystem* flames = fire.FireEffect();
@@ -193,11 +196,14 @@ TEST_F(FireEffects, FlamesAtEveryBurningCellFourTimesASecondAndBurnFollowsTheFue
     // Burn: the mesh's burn amount reaches its burn materials at the next pass.
     g.EditCells([](const tev::TevGridCellSpan& s) { s.meshBurnAmount[0] = 0.6f; });
     Seconds(0.3f);
-    EXPECT_FLOAT_EQ(fire.MeshRenderers()[0]->sharedMaterial()->GetFloat("_BurnAmount"), 0.6f);
+    const eng::Material* burnt = fire.MeshRenderers()[0]->sharedMaterial();
+    ASSERT_NE(burnt, nullptr);
+    EXPECT_FLOAT_EQ(burnt->GetFloat("_BurnAmount"), 0.6f);
 }
 
 TEST_F(FireEffects, VentedCellsGiveOneVentedParticleAndOnePuffThenTheirFlagIsCleared) {
     TevFireCreator& fire = Ready();
+    ASSERT_NE(fire.Grid(), nullptr);
     TevGridInfo& g = *fire.Grid();
     SetBurning(g, 0);
     const int vent = g.BorderIndexes().front();
@@ -225,6 +231,7 @@ TEST_F(FireEffects, VentedCellsGiveOneVentedParticleAndOnePuffThenTheirFlagIsCle
 
 TEST_F(FireEffects, TheSoundIsLouderAndHigherTheMoreCellsBurn) {
     TevFireCreator& fire = Ready(6.0f);
+    ASSERT_NE(fire.Grid(), nullptr);
     TevGridInfo& g = *fire.Grid();
     ASSERT_GE(g.FlammableIndexes().size(), 300u);
     eng::AudioSource* audio = fire.FireAudioSource();
@@ -247,12 +254,15 @@ TEST_F(FireEffects, TheSoundIsLouderAndHigherTheMoreCellsBurn) {
 
 TEST_F(FireEffects, DisablingStopsFlamesAndSmokeButNotTheSound) {
     TevFireCreator& fire = Ready();
+    ASSERT_NE(fire.Grid(), nullptr);
     TevGridInfo& g = *fire.Grid();
     SetBurning(g, 10);
     Seconds(1.1f);
+    ASSERT_NE(fire.FireAudioSource(), nullptr);
     ASSERT_TRUE(fire.FireAudioSource()->isPlaying());
     fire.SetEnabled(false);
     Seconds(1.0f);  // the flames alive at disabling die out
+    ASSERT_NE(fire.FireEffect(), nullptr);
     EXPECT_EQ(fire.FireEffect()->particleCount(), 0);
     SetBurning(g, 40);
     Seconds(1.1f);
@@ -262,16 +272,25 @@ TEST_F(FireEffects, DisablingStopsFlamesAndSmokeButNotTheSound) {
 
 TEST_F(FireEffects, TearingDownRemovesTheFlamesTheSmokeAndTheSound) {
     TevFireCreator& fire = Ready();
+    ASSERT_TRUE(fire.FireEffect() && fire.SmokeEffect() && fire.FireAudioSource() && !fire.MeshRenderers().empty());
     eng::Ref<eng::SceneObject> flames(&fire.FireEffect()->sceneObject());
     eng::Ref<eng::SceneObject> smoke(&fire.SmokeEffect()->sceneObject());
     eng::Ref<eng::SceneObject> sound(&fire.FireAudioSource()->sceneObject());
     eng::Ref<eng::SceneObject> crate(&fire.MeshRenderers()[0]->sceneObject());
+    eng::Ref<eng::MeshRenderer> renderer(fire.MeshRenderers()[0].get());
+    eng::Ref<eng::Material> burn(renderer->sharedMaterial());
+    ASSERT_TRUE(burn && burn->HasProperty("_BurnAmount"));
     eng::Object::Destroy(&fire);  // the component only; its object and meshes stay
     Frames(2);
     EXPECT_FALSE(flames);
     EXPECT_FALSE(smoke);
     EXPECT_FALSE(sound);
     EXPECT_TRUE(crate);
+    // The burn copy goes with the component; the crate shows its own material again.
+    EXPECT_FALSE(burn);
+    ASSERT_TRUE(renderer && renderer->sharedMaterial());
+    EXPECT_FALSE(renderer->sharedMaterial()->HasProperty("_BurnAmount"));
+    EXPECT_EQ(renderer->sharedMaterial()->color(), Opaque()->color());
 }
 
 // The fire's sound as SDL's disk driver writes it: heard while the fire
@@ -288,6 +307,7 @@ TEST_F(FireEffects, TheFireIsHeardWhileItBurnsAndSilentOnceCooled) {
     std::string error;
     ASSERT_TRUE(eng::AudioOutput::Open(settings, error)) << error;
     TevFireCreator& fire = Ready();
+    ASSERT_NE(fire.Grid(), nullptr);
     TevGridInfo& g = *fire.Grid();
     // Real time passes with game time here, so the disk driver keeps up.
     const auto pace = [&](float seconds) {
@@ -298,6 +318,7 @@ TEST_F(FireEffects, TheFireIsHeardWhileItBurnsAndSilentOnceCooled) {
     };
     SetBurning(g, 60);
     pace(1.6f);
+    ASSERT_NE(fire.FireAudioSource(), nullptr);
     ASSERT_TRUE(fire.FireAudioSource()->isPlaying());
     const long long heardUntil = eng::AudioOutput::framesMixed();
     fire.StopFire();

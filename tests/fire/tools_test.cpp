@@ -117,6 +117,34 @@ TEST_F(FireTools, TheRandomVertexSetterPlacesTheVertexByItsMeshesOwnTransform) {
     EXPECT_EQ(lonely.FireStartPosition(), Vector3::Zero());
 }
 
+// Hits come every physics step: one that cannot be cooled at must not fill
+// the log, nor keep the hit from the bus's later subscribers.
+TEST_F(FireTools, AnExtinguishHitThatCannotCoolIsLoggedOnce) {
+    TevFireCreator& fire = QuietFire();
+    ASSERT_NE(fire.Grid(), nullptr);
+    TevGridInfo& g = *fire.Grid();
+    const int cell = SomeFlammable(g);
+    fire.StartFireAtWorldPosition(WorldOf(fire, cell), 1);
+    int delivered = 0;
+    eng::rx::CompositeDisposable subs;
+    subs.Add(tev::TevMessageBus::OnEvent<tev::TevFireExtinguishHitEvent>().Subscribe(
+        [&](const tev::TevFireExtinguishHitEvent&) { ++delivered; }));
+    eng::ScopedLogCapture log;
+    tev::TevFireExtinguishHitEvent bad;
+    bad.Position = {std::numeric_limits<float>::quiet_NaN(), 1, 0};
+    bad.Strength = 1.0f;
+    for (int i = 0; i < 40; ++i) tev::TevMessageBus::Publish(bad);
+    EXPECT_EQ(delivered, 40);
+    EXPECT_EQ(log->Count(eng::LogLevel::Error), 1u);
+    EXPECT_TRUE(log->Contains(eng::LogLevel::Error, "Fire creator cannot cool at an extinguish hit"));
+    // A hit it can cool at still cools.
+    tev::TevFireExtinguishHitEvent good;
+    good.Position = WorldOf(fire, cell);
+    good.Strength = 1.0f;
+    tev::TevMessageBus::Publish(good);
+    EXPECT_NEAR(HitPointAt(g, cell), -25.0f + 0.15f, 1e-5f);
+}
+
 TEST_F(FireTools, TheExtinguisherPublishesItsHitsAndEveryFireCoolsThere) {
     // Two crates 6 units apart under one fire: the grid spans the gap between them.
     eng::SceneObject* root = eng::SceneObject::Create("Fire");
