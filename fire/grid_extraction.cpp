@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <exception>
 #include <limits>
 #include <stdexcept>
@@ -266,7 +267,10 @@ namespace {
 bool Near(float have, float want, float tolerance) { return std::fabs(have - want) <= tolerance; }
 
 std::string Text(const Vector3& v) {
-    return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
+    char out[96];
+    std::snprintf(out, sizeof out, "(%g, %g, %g)", static_cast<double>(v.x), static_cast<double>(v.y),
+                  static_cast<double>(v.z));
+    return out;
 }
 
 }  // namespace
