@@ -5,9 +5,9 @@
 
 #include <cmath>
 #include <exception>
-#include <string>
 #include <limits>
 #include <mutex>
+#include <string>
 
 #include "engine/core/core.h"
 #include "engine/data/registry.h"
