@@ -1,8 +1,10 @@
 #include "foundation/app_config.h"
 
+#include <cmath>
 #include <map>
 #include <mutex>
 
+#include "engine/core/data_file.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/core/scene_object.h"
@@ -39,13 +41,61 @@ TevJsonValue ReadStoredObject() {
     try {
         stored = TevJsonValue::parse(text);
     } catch (const nlohmann::json::exception& e) {
-        throw JsonException("preference " + StoreKey() + ": the stored text is not JSON: " + e.what());
+        throw JsonException("preference " + StoreKey() +
+                            ": the stored text is not JSON: " + eng::JsonErrorReason(e.what()));
     }
     if (stored.is_null()) return TevJsonValue::object();
     if (!stored.is_object())
         throw JsonException("preference " + StoreKey() + ": the stored text is not a JSON object of records, got " +
                             std::string(stored.type_name()));
     return stored;
+}
+
+// True when `value` holds, anywhere, a number that JSON has no text for (NaN, infinite).
+bool HoldsNonFinite(const TevJsonValue& value) {
+    if (value.is_number_float()) return !std::isfinite(value.get<double>());
+    if (value.is_structured()) {
+        for (const TevJsonValue& item : value)
+            if (HoldsNonFinite(item)) return true;
+    }
+    return false;
+}
+
+// JSON would write a non-finite number as null, which no later load accepts.
+// Each member of `record` that holds one takes the member of `defaults` (the
+// record's constructor values) instead; a nested record is mended member by
+// member; a member whose default is not finite either is left out, so that
+// it loads as its constructor value. One warning per member mended.
+void StoreDefaultsForNonFinite(TevJsonValue& record, const TevJsonValue& defaults, const std::string& where,
+                               const eng::Object* context) {
+    if (!record.is_object()) return;
+    for (auto it = record.begin(); it != record.end();) {
+        if (!HoldsNonFinite(it.value())) {
+            ++it;
+            continue;
+        }
+        const std::string member = where + "." + it.key();
+        const TevJsonValue* fallback = nullptr;
+        if (defaults.is_object()) {
+            const auto d = defaults.find(it.key());
+            if (d != defaults.end()) fallback = &*d;
+        }
+        if (fallback && it.value().is_object() && fallback->is_object()) {
+            StoreDefaultsForNonFinite(it.value(), *fallback, member, context);
+            ++it;
+        } else if (fallback && !HoldsNonFinite(*fallback)) {
+            eng::Log::Warning("TevAppConfigLoader: " + member + " is not a finite number; its default " +
+                                  TevJson::Dump(*fallback) + " is stored in its place",
+                              context);
+            it.value() = *fallback;
+            ++it;
+        } else {
+            eng::Log::Warning("TevAppConfigLoader: " + member +
+                                  " is not a finite number; it is not stored, so it loads as its default",
+                              context);
+            it = record.erase(it);
+        }
+    }
 }
 
 const TevType& RegisteredTypeOf(const TevAppConfigBase& record) {
@@ -118,6 +168,7 @@ TevSeq<std::shared_ptr<TevAppConfigBase>> TevAppConfigLoader::GetConfigs() {
             std::vector<const TevType*> types;
             std::size_t next = 0;
             TevJsonValue stored;
+            const TevAppConfigLoader* loader = nullptr;  // the context of the error lines
         };
         auto walk = std::make_shared<Walk>();
         return [walk]() -> std::optional<Record> {
@@ -125,11 +176,20 @@ TevSeq<std::shared_ptr<TevAppConfigBase>> TevAppConfigLoader::GetConfigs() {
                 walk->started = true;
                 TevAppConfigLoader* loader = eng::Object::FindObjectOfType<TevAppConfigLoader>(false);
                 if (!loader) return std::nullopt;  // without an active loader there is nothing to load
+                walk->loader = loader;
                 walk->loaders = loader->sceneObject().GetComponents<ITevConfigLoader>();
                 for (const TevType* t : TevTypeUtil::GetChildrenTypes<TevAppConfigBase>())
                     if (!t->isAbstract && !t->isInterface) walk->types.push_back(t);
                 if (walk->types.empty()) return std::nullopt;
-                walk->stored = ReadStoredObject();
+                try {
+                    walk->stored = ReadStoredObject();
+                } catch (const JsonException& e) {
+                    // The save keeps such a text as it is (see SaveConfigs).
+                    eng::Log::Error("TevAppConfigLoader: " + e.Message() +
+                                        "; every record loads as its defaults, and the stored text is kept",
+                                    loader);
+                    walk->stored = TevJsonValue::object();
+                }
             }
             if (walk->next >= walk->types.size()) return std::nullopt;
             const TevType& type = *walk->types[walk->next++];
@@ -144,10 +204,15 @@ TevSeq<std::shared_ptr<TevAppConfigBase>> TevAppConfigLoader::GetConfigs() {
                 try {
                     record = ops->read(*member);
                 } catch (const JsonException& e) {
-                    throw JsonException("preference " + StoreKey() + ": " + e.Message());
+                    // One record that cannot be read never keeps the others from loading.
+                    eng::Log::Error("TevAppConfigLoader: preference " + StoreKey() + ": " +
+                                        eng::JsonErrorReason(e.Message()) + "; it loads as its defaults",
+                                    walk->loader);
                 }
-                for (ITevConfigLoader* l : walk->loaders) l->SetConfig(record);
-                return record;
+                if (record) {
+                    for (ITevConfigLoader* l : walk->loaders) l->SetConfig(record);
+                    return record;
+                }
             }
             if (!ops || !ops->create)
                 throw InvalidOperationException("configuration record type " + type.fullName +
@@ -198,9 +263,15 @@ void TevAppConfigLoader::SaveConfigs() {
         if (!ops || !ops->write)
             throw InvalidOperationException("configuration record type " + type.fullName +
                                             " cannot be written: register it with TEV_REGISTER_APP_CONFIG");
-        out[type.fullName] = ops->write(*record);
+        TevJsonValue json = ops->write(*record);
+        if (HoldsNonFinite(json)) {
+            const TevJsonValue defaults = ops->create ? ops->write(*ops->create()) : TevJsonValue();
+            StoreDefaultsForNonFinite(json, defaults, type.fullName, this);
+        }
+        out[type.fullName] = std::move(json);
     }
-    TevPrefKeyExt::SetString(TevAppPrefs::AppConfig, out.dump());
+    // Text members that are not valid UTF-8 are stored replaced, as every record is.
+    TevPrefKeyExt::SetString(TevAppPrefs::AppConfig, TevJson::Dump(out));
 }
 
 }  // namespace tev

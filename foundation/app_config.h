@@ -29,12 +29,20 @@
 //   {"game::AudioConfig":{"volume":0.5,"music":true},"game::Controls":{...}}
 // The records are written when the application is paused and when it quits.
 // Members of record types that this run did not load are kept as they are.
+// A text member that is not valid UTF-8 is stored with U+FFFD in place of the
+// bad bytes (as every record of TevJson is); a float member that is NaN or
+// infinite, which JSON cannot hold, is stored as the member's default (the
+// record's constructor value), with one warning naming the record and member.
 //
-// Errors end the loading; the records already loaded stay published:
-// stored text that is not a JSON object, or a member that does not fit its
-// record, raises JsonException naming the key and the type; a concrete record
+// Stored records that cannot be read never stop the others: a member that
+// does not fit its record gives one error line naming the key and the type,
+// and that record loads as its defaults (a fresh record, LoadDefaults() run),
+// to be stored at the next save; stored text that is not a JSON object gives
+// one error line, every record loads as its defaults, and the saves keep that
+// text as it is (an error line each) for someone to mend. A concrete record
 // type registered without TEV_REGISTER_APP_CONFIG (so with no way to make or
-// read one) raises InvalidOperationException.
+// read one) raises InvalidOperationException, which ends the loading; the
+// records already loaded stay published.
 //
 // State (configs() and each Instance()) belongs to the current engine run.
 // Main thread only.

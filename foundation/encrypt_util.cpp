@@ -181,8 +181,19 @@ std::string Base64Encode(std::span<const std::uint8_t> bytes) {
     return out;
 }
 
-std::vector<std::uint8_t> Base64Decode(std::string_view text) {
+std::vector<std::uint8_t> Base64Decode(std::string_view input) {
     const auto bad = [] { return FormatException("The input is not a valid Base64 text."); };
+    // White space around the text goes, and so do line breaks inside it (the
+    // 64-character lines of `openssl enc -a`); any other character outside
+    // the alphabet, a space inside the text included, stays an error.
+    constexpr std::string_view kSpace = " \t\r\n\f\v";
+    const std::size_t first = input.find_first_not_of(kSpace);
+    if (first == std::string_view::npos) return {};
+    input = input.substr(first, input.find_last_not_of(kSpace) + 1 - first);
+    std::string text;
+    text.reserve(input.size());
+    for (const char c : input)
+        if (c != '\r' && c != '\n') text += c;
     if (text.size() % 4 != 0) throw bad();
     std::vector<std::uint8_t> out;
     out.reserve(text.size() / 4 * 3);

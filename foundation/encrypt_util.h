@@ -21,7 +21,8 @@
 // of padding. DecryptString reverses it and reads the bytes as UTF-8
 // (malformed bytes become U+FFFD). Errors, with nothing returned:
 //   - a missing text (std::nullopt): ArgumentNullException;
-//   - text that is not strict Base64, or cipher bytes that are not whole
+//   - text that is not Base64 (line breaks inside it and white space around
+//     it are allowed, see Base64Decode), or cipher bytes that are not whole
 //     blocks or whose padding does not check out under the key:
 //     FormatException;
 //   - no key or vector set: InvalidOperationException;
@@ -59,8 +60,10 @@ public:
 namespace detail {
 // Standard Base64 with "=" padding.
 std::string Base64Encode(std::span<const std::uint8_t> bytes);
-// Strict: the RFC 4648 alphabet, whole groups of four with correct padding,
-// no white space. FormatException otherwise.
+// The RFC 4648 alphabet in whole groups of four with correct padding; white
+// space around the text and line breaks (CR, LF) inside it are skipped, as
+// in the line-wrapped output of `openssl enc -a`. FormatException for
+// anything else, a space or tab inside the text included.
 std::vector<std::uint8_t> Base64Decode(std::string_view text);
 }  // namespace detail
 

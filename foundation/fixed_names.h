@@ -18,15 +18,24 @@
 namespace tev {
 
 namespace detail {
-// One kind of asset: its folder under the resources tree.
+// One kind of asset: its folder under the resources tree. The texts are
+// function-local statics, filled on first use, so that they are ready also
+// when another static initialiser reads them (static data members of a class
+// template may start in either order).
 template <const char* kFolder>
 struct TevAssetFolder {
     // The folder name of the kind ("Materials").
-    static inline const std::string Path = kFolder;
+    static const std::string& Path() {
+        static const std::string path = kFolder;
+        return path;
+    }
     // The folder name followed by "/" ("Materials/").
-    static inline const std::string Path_ = Path + "/";
-    // The resource path of `resource` in this folder: Path_ followed by `resource`.
-    static std::string Get(std::string_view resource) { return Path_ + std::string(resource); }
+    static const std::string& Path_() {
+        static const std::string path_ = Path() + "/";
+        return path_;
+    }
+    // The resource path of `resource` in this folder: Path_() followed by `resource`.
+    static std::string Get(std::string_view resource) { return Path_() + std::string(resource); }
 };
 inline constexpr char kAnimations[] = "Animations";
 inline constexpr char kAnimators[] = "Animators";
@@ -41,7 +50,7 @@ inline constexpr char kTextures[] = "Textures";
 }  // namespace detail
 
 // The folders of the resources tree, one nested holder per kind of asset,
-// each with Path, Path_ and Get(resource).
+// each with Path(), Path_() and Get(resource).
 struct TevAssets {
     struct Animations : detail::TevAssetFolder<detail::kAnimations> {};
     struct Animators : detail::TevAssetFolder<detail::kAnimators> {};

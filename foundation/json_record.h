@@ -120,12 +120,18 @@ void ReadJsonField(const J& j, const char* name, T& out, const char* typeName) {
 
 class TevJson {
 public:
-    // The compact JSON text of a record.
+    // The compact JSON text of a value, as records are stored: bytes of a
+    // text that are not valid UTF-8 are written as U+FFFD rather than failing.
+    static std::string Dump(const TevJsonValue& value) {
+        return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    }
+
+    // The compact JSON text of a record (see Dump).
     template <class T>
     static std::string Serialize(const T& value) {
         try {
             TevJsonValue j = value;
-            return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+            return Dump(j);
         } catch (const nlohmann::json::exception& e) {
             throw JsonException(std::string("cannot write a ") + ShortTypeName<T>() + " record: " + e.what());
         }

@@ -40,16 +40,29 @@ void TevSceneInvokerAfterSeconds::OnReady() {
     if (initializeOnStart) StartDelayedLoad();
 }
 
+namespace {
+// Clears the invoker's "a routine is waiting" flag when the routine's frame
+// goes: at its end, or when the engine stops it with a deactivated object.
+struct ClearsWhenGone {
+    std::shared_ptr<bool> flag;
+    ~ClearsWhenGone() { *flag = false; }
+};
+}  // namespace
+
 // Both switches set would start the routine twice and load the scene twice:
-// the first start wins.
+// while a routine waits, and once one has called the loader, a second start
+// does nothing. A routine stopped before its load (the object deactivated
+// after OnCreated, before the first frame) lets OnReady start it again.
 void TevSceneInvokerAfterSeconds::StartDelayedLoad() {
-    if (started_) return;
-    started_ = true;
-    StartRoutine(DelayedLoad());
+    if (*waiting_ || loaded_) return;
+    *waiting_ = true;
+    StartRoutine(DelayedLoad(waiting_));
 }
 
-eng::Routine TevSceneInvokerAfterSeconds::DelayedLoad() {
+eng::Routine TevSceneInvokerAfterSeconds::DelayedLoad(std::shared_ptr<bool> waiting) {
+    const ClearsWhenGone clear{std::move(waiting)};
     if (seconds > 0.0f) co_await eng::WaitSeconds{seconds};
+    loaded_ = true;
     if (TevSceneLoaderBase* loader = sceneLoader.get()) {
         loader->Load();
     } else {

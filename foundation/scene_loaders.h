@@ -14,13 +14,17 @@
 // names are not checked here: the engine logs an unknown scene.
 //
 // The invoker starts its delayed load in OnCreated when initializeOnAwake is
-// set, else in OnReady when initializeOnStart is set; it starts it once, so
-// with both set the scene is still loaded once. After `seconds` of game time
-// (at once when not above 0) it calls sceneLoader->Load(). The wait stops,
-// and nothing loads, when the invoker's object is destroyed or deactivated.
-// Without a loader it does nothing but log one warning.
+// set, and in OnReady when initializeOnStart is set; a start while a wait
+// runs, or after the loader was called, does nothing, so with both set the
+// scene is still loaded once. After `seconds` of game time (at once when not
+// above 0) it calls sceneLoader->Load(). The wait stops, and nothing loads,
+// when the invoker's object is destroyed or deactivated; deactivated after
+// OnCreated and before its first frame, it starts again in OnReady once the
+// object is active again. Without a loader it does nothing but log one
+// warning.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "engine/core/component.h"
@@ -153,9 +157,10 @@ protected:
 
 private:
     void StartDelayedLoad();
-    eng::Routine DelayedLoad();
+    eng::Routine DelayedLoad(std::shared_ptr<bool> waiting);
 
-    bool started_ = false;
+    std::shared_ptr<bool> waiting_ = std::make_shared<bool>(false);  // a delayed load routine runs
+    bool loaded_ = false;                                            // a routine reached the loader
 };
 
 }  // namespace tev

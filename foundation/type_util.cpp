@@ -10,15 +10,10 @@ namespace tev {
 
 namespace {
 
-// Whole-segment namespace test: "Foo" matches "Foo" and "Foo::Bar", not "FooBar".
-bool NamespaceUnder(std::string_view nameSpace, std::string_view prefix) {
-    if (prefix.empty()) return true;
-    if (nameSpace.size() < prefix.size() || nameSpace.substr(0, prefix.size()) != prefix) return false;
-    if (nameSpace.size() == prefix.size()) return true;
-    // A prefix that itself ends at a separator ("Foo::") already cut a segment.
-    if (prefix.size() >= 2 && prefix.substr(prefix.size() - 2) == "::") return true;
-    return nameSpace.substr(prefix.size(), 2) == "::";
-}
+// A plain prefix test on the namespace text, not cut at "::": "Foo" matches
+// "Foo", "Foo::Bar" and the sibling "FooBar"; the empty prefix matches every
+// namespace.
+bool NamespaceUnder(std::string_view nameSpace, std::string_view prefix) { return nameSpace.starts_with(prefix); }
 
 }  // namespace
 

@@ -53,7 +53,8 @@ public:
 
     // Every registered type, in module order.
     static TypeSeq GetAllTypes();
-    // The types whose namespace is `nameSpace` or lies inside it.
+    // The types that have a namespace beginning with the text `nameSpace`: a
+    // plain prefix, so "Foo" takes Foo, Foo::Bar and also FooBar.
     static TypeSeq GetTypesUnderNamespace(TevText nameSpace);
     // The same with the namespace of `type`.
     static TypeSeq GetTypesUnderNamespace(const TevType* type);

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <random>
 
 #include "engine/core/log.h"
+#include "engine/core/printable_line.h"
 #include "engine/net/web_request.h"
 
 ENG_REGISTER_COMPONENT(tev::TevLocalRandomUserController, "TevLocalRandomUserController");
@@ -45,10 +47,21 @@ bool IsHttpsAddress(const std::string& url) {
                       [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
 }
 
-// An address from outside, shortened for a message.
+// An address from outside, shortened and made one printable line for a message.
 std::string Quoted(const std::string& text) {
     constexpr std::size_t kMax = 200;
-    return "'" + (text.size() > kMax ? text.substr(0, kMax) + "..." : text) + "'";
+    return "'" + eng::PrintableLine(text.size() > kMax ? text.substr(0, kMax) + "..." : text) + "'";
+}
+
+// A pause that is not a number never ends, nor does an infinite one: such a
+// wait is refused before the first cycle, with one line.
+bool RefusesWait(float waitSeconds, const char* source, const eng::Object* context = nullptr) {
+    if (std::isfinite(waitSeconds)) return false;
+    eng::Log::Error(std::string(source) +
+                        ": waitSeconds must be a finite number of seconds (or -1 for no pause), got " +
+                        std::to_string(waitSeconds) + "; the routine does not start",
+                    context);
+    return true;
 }
 
 }  // namespace
@@ -90,6 +103,7 @@ namespace {
 eng::Routine RunWebClient(std::shared_ptr<TevRandomUserApiRestClient::State> state,
                           TevRandomUserApiRestClient::OnGet onGet, TevRandomUserApiRestClient::OnError onError,
                           float waitSeconds) {
+    if (RefusesWait(waitSeconds, "TevRandomUserApiRestClient")) co_return;
     const std::shared_ptr<const bool> cancelled = state->cancellation.Start();
     for (bool first = true;; first = false) {
         if (!first && PausesBetweenCycles(waitSeconds)) co_await eng::WaitSeconds{waitSeconds};
@@ -157,6 +171,7 @@ std::mt19937& PickGenerator() {
 eng::Routine RunLocalController(eng::Ref<TevLocalRandomUserController> controller,
                                 std::shared_ptr<detail::TevRoutineCancellation> cancellation,
                                 TevLocalRandomUserController::OnGet onGet, float waitSeconds) {
+    if (RefusesWait(waitSeconds, "TevLocalRandomUserController", controller.get())) co_return;
     const std::shared_ptr<const bool> cancelled = cancellation->Start();
     for (bool first = true;; first = false) {
         if (!first) {

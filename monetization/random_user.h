@@ -17,6 +17,8 @@
 // waits `waitSeconds` of game time (0 still waits for the next frame), or not
 // at all when it is exactly -1 (the local controller then waits one frame, so
 // it never runs two cycles in a frame). Each cycle starts with a cancel check.
+// A `waitSeconds` that is not finite (NaN, infinite) is refused: the routine
+// ends at once with one error line, before its first cycle.
 //
 // Cancelling: each started routine has its own cancel state. Setting
 // IsGetRandomUserPictureRoutineCancelled to true cancels every routine of the
@@ -29,7 +31,8 @@
 // not JSON, has no user in `results` or a first user without `picture` ends
 // the routine with an error line in the engine's log and no callback. The
 // picture address must be https: another goes to onError without being
-// contacted. A picture that fails (transport, HTTP, size, not PNG or JPEG)
+// contacted, quoted as one printable line (control characters become
+// spaces, bytes outside ASCII '?', at most 200 characters). A picture that fails (transport, HTTP, size, not PNG or JPEG)
 // goes to onError. Then onGet gets the texture, unless the routine was
 // cancelled meanwhile. Every request is released on every path; see
 // engine/net for the limits. The routine keeps the client's state alive, so

@@ -12,10 +12,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 
 #include "engine/core/engine.h"
+#include "engine/core/printable_line.h"
 #include "engine/media/texture.h"
 
 namespace eng {
@@ -108,17 +110,33 @@ bool IsPng(const std::vector<std::uint8_t>& b) {
 
 bool IsJpeg(const std::vector<std::uint8_t>& b) { return b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF; }
 
+// The width and height a PNG's header (its first chunk, IHDR) claims; false
+// when the header is not there. stb_image refuses a size past its own bounds
+// with no more than "unknown image type", so a picture far over the limit is
+// told by its header.
+bool PngHeaderSize(const std::vector<std::uint8_t>& b, std::uint32_t& w, std::uint32_t& h) {
+    if (!IsPng(b) || b.size() < 24 || std::memcmp(&b[12], "IHDR", 4) != 0) return false;
+    auto be32 = [&](std::size_t at) {
+        return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) |
+               std::uint32_t{b[at + 3]};
+    };
+    w = be32(16);
+    h = be32(20);
+    return true;
+}
+
+std::string OverSizeLimit(std::uint64_t w, std::uint64_t h, int maxImageSize) {
+    return "the picture is " + std::to_string(w) + "x" + std::to_string(h) + " pixels, larger than the limit of " +
+           std::to_string(maxImageSize) + " a side";
+}
+
 // A picture error as one printable line. stb_image's reason may hold bytes
 // of the picture itself (an unknown PNG chunk's type: "<4 bytes> PNG chunk
 // not known", cut short at a zero byte), so control characters become spaces,
 // other bytes outside ASCII '?', and a reason left empty says the data is
 // corrupt.
-std::string PictureError(std::string text) {
-    for (char& c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F) c = ' ';
-        else if (u > 0x7F) c = '?';
-    }
+std::string PictureError(const std::string& reason) {
+    std::string text = PrintableLine(reason);
     while (!text.empty() && text.back() == ' ') text.pop_back();
     if (text.empty() || text.back() == ':') text += " corrupt picture data";
     return text;
@@ -146,10 +164,12 @@ struct WebRequest::Impl {
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
 
-    void Fail(WebRequestResult r, std::string text) {
+    // `text` may quote the address, a redirect target or libcurl's reason,
+    // all of which can come from the far end: error() is kept one line.
+    void Fail(WebRequestResult r, const std::string& text) {
         done = true;
         result = r;
-        error = std::move(text);
+        error = PrintableLine(text);
     }
 
     void Start(const std::string& scheme);
@@ -288,14 +308,19 @@ std::unique_ptr<Texture2D> DecodeWebPicture(const std::vector<std::uint8_t>& bod
         error = "the answer is not a PNG or JPEG picture";
         return nullptr;
     }
+    const auto overLimit = [&](std::int64_t side) { return side > std::int64_t{maxImageSize}; };
+    std::uint32_t claimedW = 0, claimedH = 0;
+    if (PngHeaderSize(body, claimedW, claimedH) && (overLimit(claimedW) || overLimit(claimedH))) {
+        error = OverSizeLimit(claimedW, claimedH, maxImageSize);
+        return nullptr;
+    }
     int w = 0, h = 0, channels = 0;
     if (!stbi_info_from_memory(body.data(), static_cast<int>(body.size()), &w, &h, &channels)) {
         error = PictureError("cannot read the picture: " + StbReason());
         return nullptr;
     }
-    if (w > maxImageSize || h > maxImageSize) {
-        error = "the picture is " + std::to_string(w) + "x" + std::to_string(h) + " pixels, larger than the limit of " +
-                std::to_string(maxImageSize) + " a side";
+    if (overLimit(w) || overLimit(h)) {
+        error = OverSizeLimit(static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h), maxImageSize);
         return nullptr;
     }
     auto picture = std::make_unique<Texture2D>();

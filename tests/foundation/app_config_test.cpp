@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -29,8 +30,9 @@ class Controls : public tev::TevAppConfig<Controls> {
 public:
     int sensitivity = 5;
     bool invert = false;
+    std::string layout = "qwerty";
 };
-TEV_JSON_RECORD(Controls, sensitivity, invert)
+TEV_JSON_RECORD(Controls, sensitivity, invert, layout)
 
 // Fills defaults into fresh records and counts what it received.
 class DefaultsFiller : public eng::Component, public tev::ITevConfigLoader {
@@ -118,7 +120,7 @@ TEST_F(AppConfigTest, FreshRecordsGetDefaultsArePublishedAndAPauseStoresEachUnde
 
     engine_->SetPaused(true);
     EXPECT_EQ(Stored(), R"({"cfg_fixtures::Audio":{"volume":0.75,"music":true},)"
-                        R"("cfg_fixtures::Controls":{"sensitivity":7,"invert":false}})");
+                        R"("cfg_fixtures::Controls":{"sensitivity":7,"invert":false,"layout":"qwerty"}})");
     Audio::Instance()->music = false;
     engine_->SetPaused(false);  // resuming writes nothing
     EXPECT_NE(Stored().find(R"("music":true)"), std::string::npos);
@@ -180,58 +182,79 @@ TEST_F(AppConfigTest, ASecondLoadAppendsANewGenerationAndTheNewestOfEachTypeIsSt
     EXPECT_EQ(Stored().find(R"("volume":0.1)"), std::string::npos);
 }
 
-TEST_F(AppConfigTest, BrokenStoredTextEndsTheLoadWithAnErrorAndIsNotWrittenOver) {
+TEST_F(AppConfigTest, ARecordThatCannotBeReadLoadsAsItsDefaultsWithOneErrorLineAndTheOthersLoad) {
     const struct {
         const char* stored;
-        bool audioLoaded;
         const char* message;
+        int defaults;         // records made fresh
+        bool textKept;        // the pause leaves the stored text as it was
     } cases[] = {
-        {"{not json", false, "preference AppConfig: the stored text is not JSON"},
-        {R"(["a list"])", false, "preference AppConfig: the stored text is not a JSON object of records, got array"},
-        {R"({"cfg_fixtures::Audio":{"volume":0.5},"cfg_fixtures::Controls":{"sensitivity":"fast"}})", true,
-         "preference AppConfig: not a valid cfg_fixtures::Controls record"},
+        {"{not json", "preference AppConfig: the stored text is not JSON", 2, true},
+        {R"(["a list"])", "preference AppConfig: the stored text is not a JSON object of records, got array", 2, true},
+        {R"({"cfg_fixtures::Audio":{"volume":"loud"},"cfg_fixtures::Controls":{"sensitivity":3}})",
+         "preference AppConfig: not a valid cfg_fixtures::Audio record: Audio.volume: expected a number, got string; "
+         "it loads as its defaults",
+         1, false},
+        {R"({"cfg_fixtures::Audio":5,"cfg_fixtures::Controls":{"sensitivity":3}})",
+         "preference AppConfig: not a valid cfg_fixtures::Audio record", 1, false},
     };
     for (const auto& c : cases) {
         TearDown();
         SetUp();
         eng::Preferences::SetString(kKey, c.stored);
         eng::ScopedLogCapture log;
-        AddLoader();
-        ASSERT_EQ(log->Count(eng::LogLevel::Exception), 1u) << c.stored;
+        DefaultsFiller& filler = AddLoader();
+        EXPECT_EQ(log->Count(eng::LogLevel::Exception), 0u) << c.stored;
+        ASSERT_EQ(log->Count(eng::LogLevel::Error), 1u) << c.stored;
         EXPECT_NE(log->entries()[0].message.find(c.message), std::string::npos) << log->entries()[0].message;
-        EXPECT_EQ(Audio::Instance() != nullptr, c.audioLoaded) << c.stored;
-        EXPECT_EQ(Controls::Instance(), nullptr) << c.stored;
+        EXPECT_EQ(log->entries()[0].context, "Config");
+        EXPECT_EQ(log->entries()[0].message.find("json.exception"), std::string::npos) << log->entries()[0].message;
+        // The unreadable record is a fresh one with its defaults; the one after it is read as stored.
+        EXPECT_EQ(filler.defaults, c.defaults) << c.stored;
+        ASSERT_NE(Audio::Instance(), nullptr) << c.stored;
+        ASSERT_NE(Controls::Instance(), nullptr) << c.stored;
+        EXPECT_EQ(Audio::Instance()->volume, 0.75f) << c.stored;
+        EXPECT_EQ(Controls::Instance()->sensitivity, c.defaults == 2 ? 7 : 3) << c.stored;
+        EXPECT_EQ(tev::TevAppConfigLoader::configs().size(), 2u);
 
         engine_->SetPaused(true);
-        if (c.audioLoaded) {
-            // The loaded record is saved; the member that failed to load is kept as stored.
-            EXPECT_NE(Stored().find(R"("cfg_fixtures::Controls":{"sensitivity":"fast"})"), std::string::npos);
-        } else {
+        if (c.textKept) {
             EXPECT_EQ(Stored(), c.stored);
+            EXPECT_TRUE(log->Contains(eng::LogLevel::Error, "the records are not saved, to keep the stored text"));
+        } else {
+            EXPECT_EQ(Stored(), R"({"cfg_fixtures::Audio":{"volume":0.75,"music":true},)"
+                                R"("cfg_fixtures::Controls":{"sensitivity":3,"invert":false,"layout":"qwerty"}})");
         }
     }
 }
 
-TEST(AppConfigRuns, TwoRecordTypesSurvivePauseQuitAndASecondRun) {
-    const auto dir = std::filesystem::temp_directory_path() / ("foundation-config-" + std::to_string(::getpid()));
+// Runs the engine once over the file store in `dir`, with a loader object,
+// then closes the window: a quit without a pause.
+void RunOnce(const std::filesystem::path& dir, const std::function<void(DefaultsFiller&)>& body) {
+    eng::Preferences::ResetForTest();
+    eng::EngineConfig config;
+    config.dataDir = dir;  // the file store in the data folder
+    auto engine = std::make_unique<eng::Engine>(config);
+    eng::InstallDataModule(*engine);
+    eng::SceneObject* object = eng::SceneObject::Create("Config");
+    DefaultsFiller& filler = object->AddComponent<DefaultsFiller>();
+    object->AddComponent<tev::TevAppConfigLoader>();
+    body(filler);
+    engine->Shutdown();
+    engine.reset();
+    eng::Preferences::ResetForTest();
+}
+
+std::filesystem::path FreshDataDir(const std::string& name) {
+    const auto dir = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    const auto run = [&](const std::function<void(DefaultsFiller&)>& body) {
-        eng::Preferences::ResetForTest();
-        eng::EngineConfig config;
-        config.dataDir = dir;  // the file store in the data folder
-        auto engine = std::make_unique<eng::Engine>(config);
-        eng::InstallDataModule(*engine);
-        eng::SceneObject* object = eng::SceneObject::Create("Config");
-        DefaultsFiller& filler = object->AddComponent<DefaultsFiller>();
-        object->AddComponent<tev::TevAppConfigLoader>();
-        body(filler);
-        engine->Shutdown();  // the window closes: a quit without a pause
-        engine.reset();
-        eng::Preferences::ResetForTest();
-    };
+    return dir;
+}
 
-    run([&](DefaultsFiller& filler) {
+TEST(AppConfigRuns, TwoRecordTypesSurvivePauseQuitAndASecondRun) {
+    const auto dir = FreshDataDir("foundation-config");
+    RunOnce(dir, [&](DefaultsFiller& filler) {
         EXPECT_EQ(filler.defaults, 2);
         Audio::Instance()->volume = 0.25f;
         eng::Engine::Current().SetPaused(true);  // saved on pause
@@ -239,7 +262,7 @@ TEST(AppConfigRuns, TwoRecordTypesSurvivePauseQuitAndASecondRun) {
         Controls::Instance()->sensitivity = 9;  // changed after the pause: saved at quit
         Controls::Instance()->invert = true;
     });
-    run([&](DefaultsFiller& filler) {
+    RunOnce(dir, [&](DefaultsFiller& filler) {
         EXPECT_EQ(filler.defaults, 0);
         EXPECT_EQ(filler.received, 2);
         EXPECT_EQ(Audio::Instance()->volume, 0.25f);
@@ -248,6 +271,44 @@ TEST(AppConfigRuns, TwoRecordTypesSurvivePauseQuitAndASecondRun) {
         EXPECT_TRUE(Controls::Instance()->invert);
     });
     std::filesystem::remove_all(dir);
+}
+
+// A text that is not UTF-8 made the save throw, so nothing was stored; a NaN
+// was stored as null, which the next load refused, and every record after it
+// with it.
+TEST(AppConfigRuns, ATextThatIsNotUtf8AndANonFiniteFloatAreSavedAndTheNextRunLoadsEveryRecord) {
+    for (const float bad : {std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(bad);
+        const auto dir = FreshDataDir("foundation-config-bad-values");
+        RunOnce(dir, [&](DefaultsFiller&) {
+            eng::ScopedLogCapture log;
+            Audio::Instance()->volume = bad;
+            Audio::Instance()->music = false;
+            Controls::Instance()->sensitivity = 9;
+            Controls::Instance()->layout = "caf\xE9 \xFF!";  // Latin-1 bytes
+            eng::Engine::Current().SetPaused(true);
+            EXPECT_EQ(log->Count(eng::LogLevel::Exception), 0u);
+            EXPECT_EQ(log->Count(eng::LogLevel::Error), 0u);
+            ASSERT_EQ(log->Count(eng::LogLevel::Warning), 1u);
+            EXPECT_EQ(log->entries()[0].message,
+                      "TevAppConfigLoader: cfg_fixtures::Audio.volume is not a finite number; its default 1.0 is "
+                      "stored in its place");
+            EXPECT_EQ(log->entries()[0].context, "Config");
+        });
+        eng::ScopedLogCapture log;  // over the whole second run, its load included
+        RunOnce(dir, [&](DefaultsFiller& filler) {
+            EXPECT_EQ(filler.defaults, 0);  // both read back
+            EXPECT_EQ(filler.received, 2);
+            EXPECT_EQ(Audio::Instance()->volume, 1.0f);  // the constructor's value
+            EXPECT_FALSE(Audio::Instance()->music);
+            EXPECT_EQ(Controls::Instance()->sensitivity, 9);
+            EXPECT_EQ(Controls::Instance()->layout, "caf\uFFFD \uFFFD!");
+        });
+        EXPECT_EQ(log->Count(eng::LogLevel::Warning) + log->Count(eng::LogLevel::Error) +
+                      log->Count(eng::LogLevel::Exception),
+                  0u);
+        std::filesystem::remove_all(dir);
+    }
 }
 
 TEST(AppConfigContracts, RecordTypesAreFoundAsChildrenOfTheBaseAndInstancesNeedARun) {

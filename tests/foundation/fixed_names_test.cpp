@@ -8,6 +8,7 @@
 #include "engine/core/core.h"
 #include "foundation/enum_text.h"
 #include "foundation/fixed_names.h"
+#include "fixed_names_early_reader.h"
 
 namespace {
 
@@ -19,16 +20,16 @@ struct FolderCase {
 TEST(TevAssets, EachKindNamesItsFolderAndJoinsResourcesBelowIt) {
     using A = tev::TevAssets;
     const std::vector<FolderCase> cases = {
-        {A::Animations::Path, A::Animations::Path_, A::Animations::Get("Run"), "Animations"},
-        {A::Animators::Path, A::Animators::Path_, A::Animators::Get("Run"), "Animators"},
-        {A::Data::Path, A::Data::Path_, A::Data::Get("Run"), "Data"},
-        {A::Fonts::Path, A::Fonts::Path_, A::Fonts::Get("Run"), "Fonts"},
-        {A::Materials::Path, A::Materials::Path_, A::Materials::Get("Run"), "Materials"},
-        {A::Models::Path, A::Models::Path_, A::Models::Get("Run"), "Models"},
-        {A::PhysicMaterials::Path, A::PhysicMaterials::Path_, A::PhysicMaterials::Get("Run"), "PhysicMaterials"},
-        {A::Prefabs::Path, A::Prefabs::Path_, A::Prefabs::Get("Run"), "Prefabs"},
-        {A::Shaders::Path, A::Shaders::Path_, A::Shaders::Get("Run"), "Shaders"},
-        {A::Textures::Path, A::Textures::Path_, A::Textures::Get("Run"), "Textures"},
+        {A::Animations::Path(), A::Animations::Path_(), A::Animations::Get("Run"), "Animations"},
+        {A::Animators::Path(), A::Animators::Path_(), A::Animators::Get("Run"), "Animators"},
+        {A::Data::Path(), A::Data::Path_(), A::Data::Get("Run"), "Data"},
+        {A::Fonts::Path(), A::Fonts::Path_(), A::Fonts::Get("Run"), "Fonts"},
+        {A::Materials::Path(), A::Materials::Path_(), A::Materials::Get("Run"), "Materials"},
+        {A::Models::Path(), A::Models::Path_(), A::Models::Get("Run"), "Models"},
+        {A::PhysicMaterials::Path(), A::PhysicMaterials::Path_(), A::PhysicMaterials::Get("Run"), "PhysicMaterials"},
+        {A::Prefabs::Path(), A::Prefabs::Path_(), A::Prefabs::Get("Run"), "Prefabs"},
+        {A::Shaders::Path(), A::Shaders::Path_(), A::Shaders::Get("Run"), "Shaders"},
+        {A::Textures::Path(), A::Textures::Path_(), A::Textures::Get("Run"), "Textures"},
     };
     for (const FolderCase& c : cases) {
         EXPECT_EQ(c.path, c.expected);
@@ -37,6 +38,11 @@ TEST(TevAssets, EachKindNamesItsFolderAndJoinsResourcesBelowIt) {
     }
     EXPECT_EQ(A::Materials::Get(""), "Materials/");
     EXPECT_EQ(A::Materials::Get("Red"), "Materials/Red");
+}
+
+TEST(TevAssets, NamesAreReadyForStaticInitialisersOfOtherFiles) {
+    EXPECT_EQ(fixed_names_early::kBouncy, "PhysicMaterials/Bouncy");
+    EXPECT_EQ(fixed_names_early::kMaterialsPath_, "Materials/");
 }
 
 TEST(TevLayers, MasksAreOneBitPerLayerAndMatchTheEnginesLayerNames) {

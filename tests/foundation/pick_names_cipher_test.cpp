@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <set>
 #include <string>
@@ -162,7 +163,8 @@ protected:
     void TearDown() override { tev::TevEncryptUtil::ResetSettings(); }
 };
 
-// Recorded with `openssl enc -des-cbc -K 7465766b65793031 -iv 0102030405060708 -a -A`.
+// Recorded with `openssl enc -des-cbc -K 7465766b65793031 -iv 0102030405060708 -a -A` (and
+// without -A for the wrapped one).
 TEST_F(CipherTest, MatchesTextsRecordedFromTheOpensslCommandAndRoundTrips) {
     using E = tev::TevEncryptUtil;
     const struct {
@@ -179,6 +181,11 @@ TEST_F(CipherTest, MatchesTextsRecordedFromTheOpensslCommandAndRoundTrips) {
     for (const std::string& s : std::vector<std::string>{"a", "12345678", "1234567", "emoji 🐍 and tabs\t", std::string(1000, 'x')})
         EXPECT_EQ(E::DecryptString(E::EncryptString(s)), s);
     EXPECT_EQ(E::EncryptString("same"), E::EncryptString("same"));  // the fixed vector: not for secrets
+
+    // The same command without -A wraps at 64 characters and ends each line with a new line.
+    EXPECT_EQ(E::DecryptString("NQPRSI/V1ppfeWgRza/sauA4HV6ioGCuCVRpdyhd/J4VE/2RRRm1VdORv+MRuvdC\n"
+                               "mq9juVIvbTbo1+PNgKAD2g==\n"),
+              "Hello, Snake Hunt! A line of text that is long enough to wrap.");
 }
 
 TEST_F(CipherTest, BadInputIsAnErrorAndReturnsNothing) {
@@ -244,6 +251,18 @@ TEST(TevBase64, EncodesAndDecodesTheStandardAlphabetWithPadding) {
     EXPECT_THROW(tev::detail::Base64Decode("Zh=="), tev::FormatException);  // stray bits after the padding
 }
 
+TEST(TevBase64, SkipsLineBreaksAndSurroundingWhiteSpaceButRefusesAnyOtherStrayCharacter) {
+    for (const char* wrapped : {"Zm9v\nYmFy\n", "Zm9vYmFy\r\n", " \tZm9vYmFy \n\n", "Zm\n9vYm\r\nFy", "\nZm9vYmFy"}) {
+        const std::vector<std::uint8_t> decoded = tev::detail::Base64Decode(wrapped);
+        EXPECT_EQ(std::string(decoded.begin(), decoded.end()), "foobar") << wrapped;
+    }
+    EXPECT_TRUE(tev::detail::Base64Decode(" \n").empty());
+    using namespace std::string_literals;
+    for (const std::string& bad :
+         {"Zm9v YmFy"s, "Zm9v\tYmFy"s, "Zm9v\vYmFy"s, "Zm9v\n YmFy"s, "Zg==\nZm9v"s, "Zm9vYmF\n"s, "Zm9v\0YmFy"s})
+        EXPECT_THROW(tev::detail::Base64Decode(bad), tev::FormatException) << bad;
+}
+
 // ---- interop with the openssl command line -------------------------------------
 
 std::string RunCommand(const std::string& command) {
@@ -257,11 +276,12 @@ std::string RunCommand(const std::string& command) {
     return out;
 }
 
-TEST_F(CipherTest, InteroperatesWithTheOpensslCommandInBothDirections) {
+TEST_F(CipherTest, InteroperatesWithTheOpensslCommandInBothDirectionsAndReadsItsWrappedLines) {
     const std::string version = RunCommand("openssl version 2>/dev/null");
     if (version.empty()) GTEST_SKIP() << "the openssl command is not installed (make deps installs it)";
     const std::string providers = version.rfind("OpenSSL 3", 0) == 0 ? " -provider legacy -provider default" : "";
-    const std::string cipher = "openssl enc -des-cbc -K 7465766b65793031 -iv 0102030405060708 -a -A" + providers;
+    const std::string wrapping = "openssl enc -des-cbc -K 7465766b65793031 -iv 0102030405060708 -a" + providers;
+    const std::string cipher = wrapping + " -A";
     const auto dir = std::filesystem::temp_directory_path() / ("foundation-cipher-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
 
@@ -272,6 +292,18 @@ TEST_F(CipherTest, InteroperatesWithTheOpensslCommandInBothDirections) {
         const std::string byCommand = RunCommand(cipher + " -in " + (dir / "plain.txt").string() + " 2>&1");
         EXPECT_EQ(tev::TevEncryptUtil::EncryptString(text), byCommand) << text;
         EXPECT_EQ(tev::TevEncryptUtil::DecryptString(byCommand), text) << text;
+
+        // Without -A: lines of 64 characters, each ending in a new line.
+        ASSERT_EQ(std::system((wrapping + " -in " + (dir / "plain.txt").string() + " -out " +
+                               (dir / "wrapped.txt").string() + " 2>/dev/null")
+                                  .c_str()),
+                  0);
+        std::ifstream wrappedFile(dir / "wrapped.txt", std::ios::binary);
+        const std::string wrapped((std::istreambuf_iterator<char>(wrappedFile)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(wrapped.empty());
+        EXPECT_EQ(wrapped.back(), '\n');
+        EXPECT_TRUE(byCommand.size() <= 64 || wrapped[64] == '\n') << wrapped;  // a longer text is wrapped
+        EXPECT_EQ(tev::TevEncryptUtil::DecryptString(wrapped), text) << text;
 
         {
             std::ofstream(dir / "sealed.txt", std::ios::binary) << tev::TevEncryptUtil::EncryptString(text) << "\n";

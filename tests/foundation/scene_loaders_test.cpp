@@ -125,6 +125,28 @@ TEST_F(SceneLoadersTest, BothSwitchesOnLoadTheSceneOnceAndAwakeLoadsBeforeTheFir
     EXPECT_EQ(ActiveScene(), "Level2");
 }
 
+TEST_F(SceneLoadersTest, BothSwitchesOnAndDeactivatedBeforeTheFirstFrameLoadOnceWhenActiveAgain) {
+    // OnCreated's wait is stopped with the object; OnReady starts it again.
+    Splash<CountingLoader>(0.5f, true, true).SetSceneBuildIndex(3);
+    invoker->sceneObject().SetActive(false);
+    Step(2);
+    invoker->sceneObject().SetActive(true);
+    Step(12);
+    EXPECT_EQ(CountingLoader::loads, 1);
+    EXPECT_EQ(ActiveScene(), "Level2");
+
+    // A disabled component keeps its routine: enabled again, OnReady starts no second one.
+    eng::SceneManager::LoadScene(tev::TevScenes::Boot);
+    Step();
+    CountingLoader::loads = 0;
+    Splash<CountingLoader>(0.5f, true, true).SetSceneBuildIndex(2);
+    invoker->SetEnabled(false);
+    invoker->SetEnabled(true);
+    Step(12);
+    EXPECT_EQ(CountingLoader::loads, 1);
+    EXPECT_EQ(ActiveScene(), "Level1");
+}
+
 TEST_F(SceneLoadersTest, TheWaitEndsWithTheInvokersObjectDestroyedOrDeactivated) {
     auto& destroyed = Splash<CountingLoader>(0.5f);
     destroyed.SetSceneBuildIndex(2);

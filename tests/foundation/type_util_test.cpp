@@ -1,4 +1,4 @@
-// Type search over the registry: order, the whole-segment namespace prefix,
+// Type search over the registry: order, the plain namespace prefix,
 // lookups by name, derived types, their names, and the cached snapshot.
 #include <gtest/gtest.h>
 
@@ -66,17 +66,20 @@ std::vector<std::string> Fixtures(const TevTypeUtil::TypeSeq& types) {
     return out;
 }
 
-TEST(TevTypeUtil, NamespacePrefixMatchesWholeSegmentsOnly) {
+TEST(TevTypeUtil, NamespacePrefixIsAPlainPrefixThatAlsoTakesSiblingNamespaces) {
+    const std::vector<std::string> fooAndFooBar = {"Foo::IMark", "Foo::Root", "Foo::Leaf", "Foo::Twin",
+                                                   "Foo::Bar::Abstract", "Foo::Bar::Marked", "FooBar::Twin"};
     const struct {
         tev::TevText prefix;
         std::vector<std::string> expected;
     } cases[] = {
-        {"Foo", {"Foo::IMark", "Foo::Root", "Foo::Leaf", "Foo::Twin", "Foo::Bar::Abstract", "Foo::Bar::Marked"}},
+        {"Foo", fooAndFooBar},  // Foo, Foo::Bar and the sibling FooBar; not Bar::Foo
         {"Foo::Bar", {"Foo::Bar::Abstract", "Foo::Bar::Marked"}},
         {"Foo::", {"Foo::Bar::Abstract", "Foo::Bar::Marked"}},  // namespaces inside Foo
         {"FooBar", {"FooBar::Twin"}},
         {"Bar", {"Bar::Foo::Leaf"}},
-        {"Fo", {}},
+        {"Fo", fooAndFooBar},
+        {"foo", {}},  // case-sensitive
         {"", {"Foo::IMark", "Foo::Root", "Foo::Leaf", "Foo::Twin", "Foo::Bar::Abstract", "Foo::Bar::Marked",
               "FooBar::Twin", "Bar::Foo::Leaf"}},
     };

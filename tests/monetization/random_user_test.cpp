@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -220,11 +223,21 @@ TEST_F(RandomUserTest, APlainHttpPictureAddressAndAnOversizedBodyAreRefused) {
     struct Case {
         std::string name, service, answer, error;
         std::vector<std::string> tlsPaths;
+        bool libcurlReasonFollows = false;  // `error` is followed by libcurl's own words
     };
     const std::string httpPicture = plain.url("/pic.png");
+    // Addresses with control characters (JSON escapes in the answer): the text stays one printable line.
+    const std::string httpsWithBreak = "https://127.0.0.1:" + std::to_string(tls.port()) + "/a\\nb.png";
     const std::vector<Case> cases = {
         {"http picture", "/api-http", Answering(httpPicture),
          "refused picture address '" + httpPicture + "': only https addresses are allowed", {"/api-http"}},
+        {"http picture with control characters", "/api-ctl",
+         Answering(R"(http://x/\nERROR: forged\r\u001b[2J\u00e9.png)"),
+         "refused picture address 'http://x/ ERROR: forged  [2J??.png': only https addresses are allowed",
+         {"/api-ctl"}},
+        {"https picture with a line break", "/api-https-ctl", Answering(httpsWithBreak),
+         "refused address 'https://127.0.0.1:" + std::to_string(tls.port()) + "/a b.png': not a valid address (",
+         {"/api-https-ctl"}, true},
         {"oversized picture", "/api-big", Answering(tls.url("/big.png")),
          "the answer is larger than the limit of 65536 bytes", {"/api-big", "/big.png"}},
         {"oversized answer", "/big-api", "", "the answer is larger than the limit of 65536 bytes", {"/big-api"}},
@@ -242,13 +255,33 @@ TEST_F(RandomUserTest, APlainHttpPictureAddressAndAnOversizedBodyAreRefused) {
         }));
         Frames(10);
         ASSERT_EQ(errors.size(), 1u);
-        EXPECT_EQ(errors[0], c.error);
+        EXPECT_EQ(c.libcurlReasonFollows ? errors[0].substr(0, c.error.size()) : errors[0], c.error);
+        EXPECT_TRUE(std::all_of(errors[0].begin(), errors[0].end(), [](char ch) { return ch >= 0x20 && ch < 0x7F; }))
+            << errors[0];
         const auto paths = tls.Paths();
         EXPECT_EQ(std::vector<std::string>(paths.begin() + static_cast<long>(before), paths.end()), c.tlsPaths);
         EXPECT_EQ(eng::Net::liveRequests(), 0u);
     }
     EXPECT_EQ(plain.Count(), 0);  // the plain http address was never contacted
     EXPECT_TRUE(pictures.empty());
+}
+
+// A pause that is not a number froze the routine after its first cycle,
+// without a word; a pause that is not finite is refused before any request.
+TEST_F(RandomUserTest, APauseThatIsNotFiniteIsRefusedWithOneErrorLine) {
+    for (const float wait : {std::nanf(""), std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(wait);
+        log->Clear();
+        Start(wait);
+        Frames(8);
+        EXPECT_EQ(tls.Count("/api"), 0);
+        EXPECT_TRUE(pictures.empty());
+        EXPECT_TRUE(errors.empty());
+        ASSERT_EQ(log->Count(eng::LogLevel::Error), 1u);
+        EXPECT_EQ(log->entries().back().message,
+                  "TevRandomUserApiRestClient: waitSeconds must be a finite number of seconds (or -1 for no pause), "
+                  "got " + std::string(std::isnan(wait) ? "nan" : "inf") + "; the routine does not start");
+    }
 }
 
 TEST_F(RandomUserTest, APictureThatIsNotAnImageGoesToOnError) {
@@ -437,6 +470,20 @@ TEST_F(LocalRandomUserTest, PacingIsOnePickPerPauseAndAtMostOnePerFrame) {
         }
         controller->SetIsGetRandomUserPictureRoutineCancelled(true);
         engine.Step(kFrame);
+    }
+}
+
+TEST_F(LocalRandomUserTest, APauseThatIsNotFiniteIsRefusedWithOneErrorLine) {
+    for (const float wait : {std::nanf(""), -std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(wait);
+        log->Clear();
+        Start(wait);
+        for (int i = 0; i < 5; ++i) engine.Step(kFrame);
+        EXPECT_TRUE(picks.empty());
+        ASSERT_EQ(log->Count(eng::LogLevel::Error), 1u);
+        EXPECT_TRUE(log->Contains(eng::LogLevel::Error,
+                                  "TevLocalRandomUserController: waitSeconds must be a finite number of seconds"));
+        EXPECT_EQ(log->entries().back().context, controller->sceneObject().name());
     }
 }
 

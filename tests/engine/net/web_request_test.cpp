@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,8 @@ TEST_F(WebRequestTest, RefusalsAndFailuresEndWithAResultAndAClearError) {
          "ftp://127.0.0.1:" + std::to_string(plain.port()) + "/open", &plain, "/open"},
         {{"not an address", WebRequestResult::ConnectionError, "not a valid address", false}, "no address at all",
          nullptr, ""},
+        {{"an address with a line break", WebRequestResult::ConnectionError, "/a b': not a valid address", false},
+         tls.url("/a\nb"), &tls, "/a\nb"},
         {{"HTTP error status", WebRequestResult::ProtocolError, "HTTP/1.1 404 Not Found", true}, tls.url("/missing"),
          &tls, "/missing"},
         {{"announced body over the limit", WebRequestResult::ConnectionError,
@@ -110,6 +114,9 @@ TEST_F(WebRequestTest, RefusalsAndFailuresEndWithAResultAndAClearError) {
         Finish(request);
         EXPECT_EQ(request.result(), row.expect.result) << eng::WebRequestResultName(request.result());
         EXPECT_NE(request.error().find(row.expect.errorPart), std::string::npos) << request.error();
+        EXPECT_TRUE(std::all_of(request.error().begin(), request.error().end(),
+                                [](char c) { return c >= 0x20 && c < 0x7F; }))
+            << request.error();  // one printable line
         if (row.server) {
             EXPECT_EQ(row.server->Count(row.path) - before, row.expect.contacted ? 1 : 0);
         }
@@ -240,6 +247,38 @@ TEST_F(WebRequestTest, APictureErrorIsOnePrintableLineWhateverTheDecoderSays) {
     const auto picture = eng::DecodeWebPicture(Encode(true, 2, 2, std::vector<std::uint8_t>(16, 90)), 2048, why);
     ASSERT_NE(picture, nullptr) << why;
     EXPECT_EQ(picture->width(), 2);
+}
+
+// The decoder refuses a size past its own bounds as "unknown image type"; the
+// header's claim is read first, so the error says what is wrong.
+TEST_F(WebRequestTest, APngWhoseHeaderClaimsAPictureFarOverTheLimitSaysSo) {
+    const auto claiming = [](std::uint32_t w, std::uint32_t h) {
+        std::vector<std::uint8_t> png = Encode(true, 2, 2, std::vector<std::uint8_t>(16, 90));
+        for (int i = 0; i < 4; ++i) {  // IHDR's width and height, big-endian, after the signature and chunk head
+            png[16 + i] = static_cast<std::uint8_t>(w >> (24 - 8 * i));
+            png[20 + i] = static_cast<std::uint8_t>(h >> (24 - 8 * i));
+        }
+        return png;
+    };
+    const struct {
+        std::vector<std::uint8_t> body;
+        std::string error;
+    } cases[] = {
+        {claiming(100000, 100000), "the picture is 100000x100000 pixels, larger than the limit of 2048 a side"},
+        {claiming(0x7FFFFFFF, 1), "the picture is 2147483647x1 pixels, larger than the limit of 2048 a side"},
+        {claiming(1, 0xFFFFFFFF), "the picture is 1x4294967295 pixels, larger than the limit of 2048 a side"},
+        {claiming(3000, 2), "the picture is 3000x2 pixels, larger than the limit of 2048 a side"},
+    };
+    for (const auto& c : cases) {
+        std::string why;
+        EXPECT_EQ(eng::DecodeWebPicture(c.body, 2048, why), nullptr) << c.error;
+        EXPECT_EQ(why, c.error);
+    }
+    tls.Route("/huge.png", {200, "image/png", Bytes(cases[0].body)});
+    WebRequest request = WebRequest::GetTexture(tls.url("/huge.png"));
+    Finish(request);
+    EXPECT_EQ(request.result(), WebRequestResult::DataProcessingError);
+    EXPECT_EQ(request.error(), cases[0].error);
 }
 
 // The picture loader inflates a PNG's data into a buffer sized from its
