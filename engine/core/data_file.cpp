@@ -32,6 +32,20 @@ std::string JsonErrorReason(const std::string& message) {
     return what;
 }
 
+std::string PrintableText(std::string text) {
+    for (char& c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) c = ' ';
+        else if (u > 0x7F) c = '?';
+    }
+    return text;
+}
+
+std::string PrintablePrefix(std::string_view text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes) return PrintableText(std::string(text));
+    return PrintableText(std::string(text.substr(0, maxBytes))) + "...";
+}
+
 bool ReadDataFile(const std::filesystem::path& file, std::string& out, std::string& error, std::size_t maxBytes) {
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
     Fd in{::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};

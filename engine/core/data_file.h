@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -47,6 +48,16 @@ bool ParseJsonText(const std::string& text, nlohmann::ordered_json& out, std::st
 // which repeats the text read there (a stored record, part of a key). The
 // line and column stay; any other text comes back unchanged.
 std::string JsonErrorReason(const std::string& message);
+
+// `text` made fit for one log line: control bytes (a NUL, a line break, an
+// escape) become spaces and bytes outside ASCII '?', so that bytes read from a
+// file or a server can neither cut the line short nor break or colour it.
+std::string PrintableText(std::string text);
+// At most the first `maxBytes` bytes of `text`, made printable as above, with
+// "..." after a text that was longer: how an error line quotes a bad token of
+// a file, which may be megabytes long.
+inline constexpr std::size_t kQuotedTokenBytes = 40;
+std::string PrintablePrefix(std::string_view text, std::size_t maxBytes = kQuotedTokenBytes);
 
 // Creates and opens (write only, close-on-exec, mode 0644) a new file beside
 // `file` with a name no other process uses at the same time:

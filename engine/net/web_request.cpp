@@ -15,6 +15,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "engine/core/data_file.h"
 #include "engine/core/engine.h"
 #include "engine/media/texture.h"
 
@@ -111,14 +112,10 @@ bool IsJpeg(const std::vector<std::uint8_t>& b) { return b.size() >= 3 && b[0] =
 // A picture error as one printable line. stb_image's reason may hold bytes
 // of the picture itself (an unknown PNG chunk's type: "<4 bytes> PNG chunk
 // not known", cut short at a zero byte), so control characters become spaces,
-// other bytes outside ASCII '?', and a reason left empty says the data is
-// corrupt.
+// other bytes outside ASCII '?' (PrintableText), and a reason left empty says
+// the data is corrupt.
 std::string PictureError(std::string text) {
-    for (char& c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F) c = ' ';
-        else if (u > 0x7F) c = '?';
-    }
+    text = PrintableText(std::move(text));
     while (!text.empty() && text.back() == ' ') text.pop_back();
     if (text.empty() || text.back() == ':') text += " corrupt picture data";
     return text;
