@@ -38,6 +38,8 @@ public:
     std::unordered_map<const Object*, std::string> paths;
     // Template files being built, innermost last (a template that contains itself).
     std::vector<std::string> templateStack;
+    // Build-settings scenes the installed loader could not build.
+    int failedSceneLoads = 0;
     // Objects and components made by the outermost build under way (a scene
     // or template load, a copy) with every build nested in it: the checks of
     // the templates it loads and all their instances.

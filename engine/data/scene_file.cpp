@@ -592,12 +592,21 @@ bool LoadBuildScene(const std::string& file, SceneData& scene, std::string& erro
         const auto rel = target.lexically_relative(root);
         if (rel.empty() || *rel.begin() == "..") {
             error = file + ": scene file is outside the assets folder " + e.config().assetsDir.string();
+            ++detail::Data().failedSceneLoads;
             return false;
         }
     }
-    return LoadSceneFile(file, scene, error);
+    if (LoadSceneFile(file, scene, error)) return true;
+    ++detail::Data().failedSceneLoads;
+    return false;
 }
 }  // namespace
+
+int FailedSceneLoads() {
+    Engine* engine = Engine::CurrentOrNull();
+    const detail::DataModule* data = engine ? engine->FindModule<detail::DataModule>() : nullptr;
+    return data ? data->failedSceneLoads : 0;
+}
 
 Json SerializeObjects(const std::vector<const SceneObject*>& roots) {
     detail::TreeWriter writer(detail::TreeWriter::Mode::File, roots);
