@@ -74,7 +74,7 @@ int Run(const Options& options, const std::string& executablePath) {
         if (!problem.empty()) {
             std::fprintf(stderr, "snakehunt: no display available (%s); run with --headless to play without a window\n",
                          problem.c_str());
-            return 2;
+            return kStatusCannotRun;
         }
     }
 
@@ -82,14 +82,14 @@ int Run(const Options& options, const std::string& executablePath) {
     if (assets.empty()) {
         std::fprintf(stderr, "error: no assets folder found (looked beside the executable and in the source tree); "
                              "pass --assets DIR\n");
-        return 2;
+        return kStatusCannotRun;
     }
     const std::string dataDir = ResolveDataDir(options.dataDir);
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     if (ec) {
         std::fprintf(stderr, "error: cannot create the data folder %s: %s\n", dataDir.c_str(), ec.message().c_str());
-        return 2;
+        return kStatusCannotRun;
     }
     // The folder is this run's until it ends (declared before the engine, so
     // it is released after the last save).
@@ -97,7 +97,7 @@ int Run(const Options& options, const std::string& executablePath) {
     const std::unique_ptr<eng::DataFolderLock> lock = eng::DataFolderLock::Acquire(dataDir, lockError);
     if (!lock) {
         std::fprintf(stderr, "snakehunt: %s\n", lockError.c_str());
-        return 2;
+        return kStatusCannotRun;
     }
     if (options.seed) eng::Random::InitState(*options.seed);
 
@@ -123,13 +123,13 @@ int Run(const Options& options, const std::string& executablePath) {
         window = eng::Window::Open(settings, error);
         if (!window) {
             std::fprintf(stderr, "snakehunt: %s; run with --headless to play without a window\n", error.c_str());
-            return 2;
+            return kStatusCannotRun;
         }
         window->Attach(engine);
     }
     if (!options.inputScript.empty()) {
         auto script = eng::ScriptedInputDriver::Load(options.inputScript);
-        if (!script) return 2;  // the driver has logged the bad line
+        if (!script) return kStatusCannotRun;  // the driver has logged the bad line
         eng::Input::AddDriver(script);
     }
 
@@ -140,7 +140,7 @@ int Run(const Options& options, const std::string& executablePath) {
         else BootScene(engine, assets, options.scene);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "error: %s\n", e.what());
-        return 2;
+        return kStatusCannotRun;
     }
 
     std::signal(SIGINT, OnStopSignal);
@@ -155,6 +155,10 @@ int Run(const Options& options, const std::string& executablePath) {
     auto next = std::chrono::steady_clock::now();
     eng::FramePacer pacer;
     while (!engine.quitRequested() && !g_stopSignal) {
+        // A level that cannot be loaded leaves nothing to play (a black
+        // window): its error line has been logged; the run ends, saving the
+        // progress as it was.
+        if (eng::FailedSceneLoads() > 0) break;
         if (options.frames && eng::Time::frameCount() >= *options.frames) break;
         if (options.seconds && eng::Time::time() >= *options.seconds - 1e-6) break;
         if (window) {
@@ -168,15 +172,18 @@ int Run(const Options& options, const std::string& executablePath) {
             std::this_thread::sleep_until(next);
         }
     }
-    int status = 0;
+    int status = eng::FailedSceneLoads() > 0 ? kStatusCannotRun : 0;
     if (window && !options.screenshot.empty()) {
         std::string error;
         if (!window->SaveScreenshot(options.screenshot, error)) {
             std::fprintf(stderr, "snakehunt: %s\n", error.c_str());
-            status = 1;
+            if (status == 0) status = kStatusNoScreenshot;
         }
     }
     engine.Shutdown();
+    // The quit save has run: a run whose last save failed has lost progress,
+    // which its status says (the store's error line said why).
+    if (status != kStatusCannotRun && eng::Preferences::lastWriteFailed()) status = kStatusNotSaved;
     return status;
 }
 

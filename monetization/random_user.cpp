@@ -49,8 +49,7 @@ bool IsHttpsAddress(const std::string& url) {
 
 // An address from outside, shortened and made one printable line for a message.
 std::string Quoted(const std::string& text) {
-    constexpr std::size_t kMax = 200;
-    return "'" + eng::PrintableLine(text.size() > kMax ? text.substr(0, kMax) + "..." : text) + "'";
+    return "'" + eng::PrintablePrefix(text, 200) + "'";
 }
 
 // A pause that is not a number never ends, nor does an infinite one: such a

@@ -12,4 +12,9 @@ std::string PrintableLine(std::string_view text) {
     return out;
 }
 
+std::string PrintablePrefix(std::string_view text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes) return PrintableLine(text);
+    return PrintableLine(text.substr(0, maxBytes)) + "...";
+}
+
 }  // namespace eng

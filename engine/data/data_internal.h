@@ -38,6 +38,13 @@ public:
     std::unordered_map<const Object*, std::string> paths;
     // Template files being built, innermost last (a template that contains itself).
     std::vector<std::string> templateStack;
+    // Build-settings scenes the installed loader could not build.
+    int failedSceneLoads = 0;
+    // Objects and components made by the outermost build under way (a scene
+    // or template load, a copy) with every build nested in it: the checks of
+    // the templates it loads and all their instances.
+    std::size_t builtThisLoad = 0;
+    int openBuilds = 0;
     // Holds the objects of trial builds (templates are built once when loaded, to check them).
     std::unique_ptr<SceneData> staging;
     SceneData& Staging();
@@ -69,8 +76,17 @@ public:
     // templates that use templates: far above any real scene.
     static constexpr int kMaxObjectDepth = 256;
     static constexpr int kMaxTemplateDepth = 64;
+    // The most objects and components one load may make, counting every
+    // template expansion and the checks of the templates it loads: the
+    // largest shipped level makes under a thousand, while templates that each
+    // use the next twice double with every file. Checked as each is made, so
+    // a load past it fails before the memory is spent.
+    static constexpr std::size_t kMaxObjectsPerLoad = 100'000;
 
-    explicit Builder(Engine& engine) : engine_(engine) {}
+    explicit Builder(Engine& engine);
+    ~Builder();
+    Builder(const Builder&) = delete;
+    Builder& operator=(const Builder&) = delete;
 
     FileContext& NewFile(std::string source,
                          const std::vector<std::shared_ptr<detail::Liveness>>* externals = nullptr);
@@ -102,7 +118,10 @@ private:
                             const std::string& prefix);
     SceneObject* BuildInstance(FileContext& file, const Json& node, Transform* parent, SceneData* scene,
                                const std::string& prefix);
-    SceneObject* NewObject(const std::string& name, Transform* parent, SceneData* scene);
+    SceneObject* NewObject(FileContext& file, const std::string& path, const std::string& name, Transform* parent,
+                           SceneData* scene);
+    // Counts `count` more objects or components made; fails past kMaxObjectsPerLoad.
+    void CountBuilt(const FileContext& file, const std::string& path, std::size_t count);
     void ApplyObjectKeys(FileContext& file, const Json& node, SceneObject& object, const std::string& path);
     void AddComponents(FileContext& file, const Json& list, SceneObject& object, const std::string& path);
     void Register(FileContext& file, SceneObject& object, const std::string& path, const Json& node);
@@ -110,6 +129,7 @@ private:
     [[noreturn]] void Fail(const FileContext& file, const std::string& path, const std::string& what) const;
 
     Engine& engine_;
+    DataModule& data_;
     std::vector<std::unique_ptr<FileContext>> files_;
     std::vector<Pending> pending_;
     int depth_ = 0;

@@ -30,6 +30,8 @@ struct Store {
     // A write failed: the end-of-frame flush waits for the next change (an
     // explicit Save still tries), so a full disk does not log every frame.
     bool retryBlocked = false;
+    // The last write through the backend failed (cleared by one that succeeds).
+    bool writeFailed = false;
     bool chosen = false;
 };
 
@@ -70,8 +72,10 @@ void WriteLocked(Store& s, bool force) {
     if (s.backend->Store(s.entries)) {
         s.dirty = false;
         s.retryBlocked = false;
+        s.writeFailed = false;
     } else {
         s.retryBlocked = true;
+        s.writeFailed = true;
     }
 }
 
@@ -105,6 +109,32 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
         size -= static_cast<std::size_t>(n);
     }
     return true;
+}
+
+// The file that holds the store: `file` itself, or, when it is a symbolic
+// link, the file the links lead to (which may not exist yet). False with
+// `error` set when a link cannot be read or the links go round in a loop.
+bool LinkTarget(const std::filesystem::path& file, std::filesystem::path& target, std::string& error) {
+    target = file;
+    // As many links as the system itself follows before it gives up.
+    for (int hops = 0; hops <= 40; ++hops) {
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) != 0) {
+            if (errno == ENOENT) return true;
+            error = std::strerror(errno);
+            return false;
+        }
+        if (!S_ISLNK(st.st_mode)) return true;
+        std::error_code ec;
+        const std::filesystem::path next = std::filesystem::read_symlink(target, ec);
+        if (ec) {
+            error = ec.message();
+            return false;
+        }
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    error = std::strerror(ELOOP);
+    return false;
 }
 
 }  // namespace
@@ -224,36 +254,52 @@ bool FilePreferencesBackend::Parse(const std::string& text, PreferenceMap& out, 
 
 PreferenceMap FilePreferencesBackend::Load() {
     writable_ = true;
-    std::error_code ec;
-    if (!std::filesystem::exists(file_, ec)) return {};
-    std::string text, error;
     struct stat st {};
+    // Only a file that is not there is a fresh start. Any other failure of the
+    // check (a loop of links, a folder that may not be searched, an I/O error)
+    // may hide a stored record, which must not be written over.
+    if (::stat(file_.c_str(), &st) != 0) {
+        if (errno == ENOENT) return {};
+        return LeaveAlone(std::string("cannot be checked (") + std::strerror(errno) + ")");
+    }
+    std::string text, error;
     // A folder, a FIFO or a device in the file's place is not ours to move:
     // it is left alone and nothing is written over it.
-    const bool regular = ::stat(file_.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-    if (!regular || !ReadDataFile(file_, text, error, kMaxFileBytes)) {
-        if (regular && st.st_size > static_cast<off_t>(kMaxFileBytes)) {
-            // Far larger than any store: broken, so moved aside like any other broken file.
-            return MoveAside(error);
-        }
-        if (!regular) error = "is not a regular file";
-        Log::Error("Preferences file '" + file_.string() + "' " + error +
-                   "; it is left as it is and preferences are not saved in this run");
-        writable_ = false;
-        return {};
+    if (!S_ISREG(st.st_mode)) return LeaveAlone("is not a regular file");
+    if (!ReadDataFile(file_, text, error, kMaxFileBytes)) {
+        // Far larger than any store: broken, so moved aside like any other broken file.
+        if (st.st_size > static_cast<off_t>(kMaxFileBytes)) return MoveAside(error);
+        return LeaveAlone(error);
     }
     PreferenceMap entries;
     if (Parse(text, entries, error)) return entries;
     return MoveAside(error);
 }
 
+PreferenceMap FilePreferencesBackend::LeaveAlone(const std::string& error) {
+    Log::Error("Preferences file '" + file_.string() + "' " + error +
+               "; it is left as it is and preferences are not saved in this run");
+    writable_ = false;
+    return {};
+}
+
 PreferenceMap FilePreferencesBackend::MoveAside(const std::string& error) {
-    // Keep the broken file: move it aside before anything can be written in its place.
+    // Keep the broken file: move it aside before anything can be written in
+    // its place. Through a link, the file moved is the link's target, in its
+    // own folder, and the link stays for the next save.
+    std::string reason;
+    std::filesystem::path target;
+    if (!LinkTarget(file_, target, reason)) {
+        Log::Error("Preferences file '" + file_.string() + "' " + error + " and could not be moved aside (" + reason +
+                   "); it is left as it is, preferences start empty and are not saved in this run");
+        writable_ = false;
+        return {};
+    }
     std::error_code ec;
-    std::filesystem::path aside = file_.string() + ".corrupt-" + TimeStamp();
+    std::filesystem::path aside = target.string() + ".corrupt-" + TimeStamp();
     for (int n = 2; std::filesystem::exists(aside, ec); ++n)
-        aside = file_.string() + ".corrupt-" + TimeStamp() + "-" + std::to_string(n);
-    std::filesystem::rename(file_, aside, ec);
+        aside = target.string() + ".corrupt-" + TimeStamp() + "-" + std::to_string(n);
+    std::filesystem::rename(target, aside, ec);
     if (ec) {
         Log::Error("Preferences file '" + file_.string() + "' " + error + " and could not be moved aside (" +
                    ec.message() + "); it is left as it is, preferences start empty and are not saved in this run");
@@ -284,17 +330,24 @@ bool FilePreferencesBackend::Store(const PreferenceMap& entries) {
     // A name of its own for each write: two processes (or two stores) on
     // one folder never write into, or rename away, each other's file.
     std::filesystem::path tmp;
-    auto fail = [&](const std::string& what) {
-        const std::string reason = std::strerror(errno);
-        ::unlink(tmp.c_str());
+    auto fail = [&](const std::string& what, const std::string& reason) {
+        if (!tmp.empty()) ::unlink(tmp.c_str());
         Log::Error("Preferences file '" + file_.string() + "' could not be written (" + what + ": " + reason + ")");
         return false;
     };
+    auto failErrno = [&](const std::string& what) { return fail(what, std::strerror(errno)); };
     std::error_code ec;
     if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
+    // Through a symbolic link the file written is the link's target, so that
+    // a player who keeps the file elsewhere keeps it there; the temporary
+    // file goes beside the target, where the rename is atomic.
+    std::filesystem::path target;
+    std::string reason;
+    if (!LinkTarget(file_, target, reason)) return fail("follow the link", reason);
+    const std::string beside = target == file_ ? "beside it" : "beside its target '" + target.string() + "'";
 
-    const int fd = OpenUniqueTemporary(file_, tmp);
-    if (fd < 0) return fail("create a temporary file beside it");
+    const int fd = OpenUniqueTemporary(target, tmp);
+    if (fd < 0) return failErrno("create a temporary file " + beside);
     if (crash_ == CrashPoint::AfterPartialTemp) {
         crash_ = CrashPoint::None;
         WriteAll(fd, text.data(), text.size() / 2);
@@ -302,21 +355,23 @@ bool FilePreferencesBackend::Store(const PreferenceMap& entries) {
         return false;
     }
     if (!WriteAll(fd, text.data(), text.size())) {
+        const int error = errno;
         ::close(fd);
-        return fail("write");
+        return fail("write", std::strerror(error));
     }
     if (::fsync(fd) != 0) {
+        const int error = errno;
         ::close(fd);
-        return fail("fsync");
+        return fail("fsync", std::strerror(error));
     }
-    if (::close(fd) != 0) return fail("close");
+    if (::close(fd) != 0) return failErrno("close");
     if (crash_ == CrashPoint::BeforeRename) {
         crash_ = CrashPoint::None;
         return false;
     }
-    if (::rename(tmp.c_str(), file_.c_str()) != 0) return fail("rename");
+    if (::rename(tmp.c_str(), target.c_str()) != 0) return failErrno("rename");
     // Make the rename itself durable.
-    const std::string dir = file_.has_parent_path() ? file_.parent_path().string() : ".";
+    const std::string dir = target.has_parent_path() ? target.parent_path().string() : ".";
     const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         ::fsync(dfd);
@@ -374,6 +429,7 @@ void Preferences::UseBackend(std::unique_ptr<PreferencesBackend> backend) {
     s.entries = s.backend->Load();
     s.dirty = false;
     s.retryBlocked = false;
+    s.writeFailed = false;
     s.chosen = true;
 }
 
@@ -408,6 +464,12 @@ bool Preferences::dirty() {
     Store& s = S();
     std::lock_guard lock(s.mutex);
     return s.dirty;
+}
+
+bool Preferences::lastWriteFailed() {
+    Store& s = S();
+    std::lock_guard lock(s.mutex);
+    return s.writeFailed;
 }
 
 PreferenceMap Preferences::Snapshot() {

@@ -17,7 +17,13 @@
 // wrong, and the store starts empty; if it cannot be moved aside, it is left
 // untouched and nothing is written over it. Something other than a regular
 // file in its place (a FIFO, a device, a folder) is never opened for reading
-// as a store: one error line, left alone, nothing saved in that run.
+// as a store: one error line, left alone, nothing saved in that run. The same
+// holds when the check for the file fails for any reason but its absence (a
+// loop of links, a folder that may not be searched, an I/O error): only a
+// file that does not exist is a fresh start. A file that is a symbolic link is
+// read and written through it: the temporary file goes beside the link's
+// target and is renamed over the target (a broken target is moved aside in
+// its own folder), so the link stays where it is.
 #pragma once
 
 #include <cstddef>
@@ -80,6 +86,7 @@ public:
 
 private:
     PreferenceMap MoveAside(const std::string& error);
+    PreferenceMap LeaveAlone(const std::string& error);
 
     std::filesystem::path file_;
     bool writable_ = true;
@@ -112,6 +119,12 @@ public:
 
     // True when something changed since the last write.
     static bool dirty();
+    // True when the last write through the backend failed (a full disk, a
+    // folder that cannot be written, a file the store leaves alone in this
+    // run), so changes since the last good write are not stored; false again
+    // once a write succeeds. The programs read it after the quit save to
+    // report a run whose progress was not saved in their exit status.
+    static bool lastWriteFailed();
     // The whole store (tests, tools).
     static PreferenceMap Snapshot();
 };

@@ -113,7 +113,24 @@ void Builder::Fail(const FileContext& file, const std::string& path, const std::
     throw LoadError(file.source + ": object '" + path + "': " + what);
 }
 
-SceneObject* Builder::NewObject(const std::string& name, Transform* parent, SceneData* scene) {
+Builder::Builder(Engine& engine) : engine_(engine), data_(engine.Module<DataModule>()) {
+    // A build inside another (a template checked while a scene loads) counts
+    // against the outer one's limit.
+    if (data_.openBuilds++ == 0) data_.builtThisLoad = 0;
+}
+
+Builder::~Builder() { --data_.openBuilds; }
+
+void Builder::CountBuilt(const FileContext& file, const std::string& path, std::size_t count) {
+    data_.builtThisLoad += count;
+    if (data_.builtThisLoad > kMaxObjectsPerLoad)
+        Fail(file, path, "more than " + std::to_string(kMaxObjectsPerLoad) +
+                             " objects and components in one load (template instances counted with all their objects)");
+}
+
+SceneObject* Builder::NewObject(FileContext& file, const std::string& path, const std::string& name, Transform* parent,
+                                SceneData* scene) {
+    CountBuilt(file, path, 1);
     SceneObject* o = engine_.NewSceneObject(name, parent, parent ? nullptr : scene);
     if (parent == topParent) tops.push_back(o);
     return o;
@@ -223,7 +240,7 @@ SceneObject* Builder::BuildPlain(FileContext& file, const Json& node, Transform*
         if (!PlainKeys().count(key) && !IsComment(key))
             Fail(file, path, "unknown key '" + key + "' (keys: " + KeyList(PlainKeys()) + ")");
     }
-    SceneObject* object = NewObject(name, parent, scene);
+    SceneObject* object = NewObject(file, path, name, parent, scene);
     Register(file, *object, path, node);
     ApplyObjectKeys(file, node, *object, path);
     if (node.contains("components")) AddComponents(file, node["components"], *object, path);
@@ -365,6 +382,7 @@ void Builder::AddComponents(FileContext& file, const Json& list, SceneObject& ob
                 Component* c = object.components()[i].get();
                 if (c != component) unclaimed.push_back(c);
             }
+            CountBuilt(file, path, object.components().size() - before);
         }
         if (entry.contains("enabled")) {
             if (!entry["enabled"].is_boolean())
@@ -574,12 +592,21 @@ bool LoadBuildScene(const std::string& file, SceneData& scene, std::string& erro
         const auto rel = target.lexically_relative(root);
         if (rel.empty() || *rel.begin() == "..") {
             error = file + ": scene file is outside the assets folder " + e.config().assetsDir.string();
+            ++detail::Data().failedSceneLoads;
             return false;
         }
     }
-    return LoadSceneFile(file, scene, error);
+    if (LoadSceneFile(file, scene, error)) return true;
+    ++detail::Data().failedSceneLoads;
+    return false;
 }
 }  // namespace
+
+int FailedSceneLoads() {
+    Engine* engine = Engine::CurrentOrNull();
+    const detail::DataModule* data = engine ? engine->FindModule<detail::DataModule>() : nullptr;
+    return data ? data->failedSceneLoads : 0;
+}
 
 Json SerializeObjects(const std::vector<const SceneObject*>& roots) {
     detail::TreeWriter writer(detail::TreeWriter::Mode::File, roots);

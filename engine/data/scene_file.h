@@ -34,6 +34,12 @@ bool LoadSceneFile(const std::string& file, SceneData& scene, std::string& error
 // in messages.
 bool LoadSceneJson(const Json& document, const std::string& sourceName, SceneData& scene, std::string& error);
 
+// Scenes of the build settings that the installed loader could not build in
+// the current engine's run (each logged its error line), the boot scene's
+// included. The game and snakehunt-sim end a run once a level cannot be
+// loaded, as nothing would be left to play.
+int FailedSceneLoads();
+
 // Writes object trees in the scene-file format ({"objects": [...]}).
 // References between the written objects become paths (or ids where a path
 // would be ambiguous); assets become resource paths; anything else that

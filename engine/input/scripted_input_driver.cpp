@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "engine/core/data_file.h"
+#include "engine/core/printable_line.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 
@@ -24,6 +25,11 @@ using Kind = ScriptedInputDriver::Step::Kind;
 struct LineError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+// A word of the script as its error line quotes it: a short prefix with
+// control bytes made printable, so that a token of megabytes or one holding
+// a NUL neither floods nor cuts the line.
+std::string Quote(const std::string& word) { return "'" + PrintablePrefix(word) + "'"; }
 
 std::string Trim(const std::string& s) {
     const auto b = s.find_first_not_of(" \t\r");
@@ -44,7 +50,7 @@ long long ParseFrame(const std::string& text) {
     const char* end = text.data() + text.size();
     const auto r = std::from_chars(text.data(), end, v);
     if (r.ec != std::errc() || r.ptr != end || v < 0 || v > ScriptedInputDriver::kMaxFrame)
-        throw LineError("'" + text + "' is not a frame number (a whole number from 0 to " +
+        throw LineError(Quote(text) + " is not a frame number (a whole number from 0 to " +
                         std::to_string(ScriptedInputDriver::kMaxFrame) + ")");
     return v;
 }
@@ -54,7 +60,7 @@ int ParseInt(const std::string& text, const char* what, int min, int max) {
     const char* end = text.data() + text.size();
     const auto r = std::from_chars(text.data(), end, v);
     if (r.ec != std::errc() || r.ptr != end || v < min || v > max)
-        throw LineError("'" + text + "' is not a " + what + " (" + std::to_string(min) + " to " +
+        throw LineError(Quote(text) + " is not a " + what + " (" + std::to_string(min) + " to " +
                         std::to_string(max) + ")");
     return v;
 }
@@ -63,13 +69,13 @@ float ParseCoord(const std::string& text) {
     char* end = nullptr;
     const float v = std::strtof(text.c_str(), &end);
     if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(v))
-        throw LineError("'" + text + "' is not a coordinate (a finite number)");
+        throw LineError(Quote(text) + " is not a coordinate (a finite number)");
     return v;
 }
 
 KeyCode ParseKey(const std::string& text) {
     const auto key = ParseKeyCode(text);
-    if (!key || *key == KeyCode::None) throw LineError("'" + text + "' is not a key name");
+    if (!key || *key == KeyCode::None) throw LineError(Quote(text) + " is not a key name");
     return *key;
 }
 
@@ -101,7 +107,7 @@ public:
         return {x, y};
     }
     void End() {
-        if (!empty()) throw LineError("unexpected '" + words_[pos_] + "'");
+        if (!empty()) throw LineError("unexpected " + Quote(words_[pos_]));
     }
 
 private:
@@ -132,7 +138,7 @@ public:
             a.End();
             Add(r.first, Kind::Screen, w, {static_cast<float>(h), 0.0f});
         } else {
-            throw LineError("unknown command '" + cmd + "' (key, mouse, click, drag, touch, tap, screen)");
+            throw LineError("unknown command " + Quote(cmd) + " (key, mouse, click, drag, touch, tap, screen)");
         }
     }
 
@@ -273,7 +279,7 @@ private:
         } else if (action == "drag") {
             Drag(r, a, finger);
         } else {
-            throw LineError("unknown touch action '" + action + "' (down, move, up, cancel, hold, drag)");
+            throw LineError("unknown touch action " + Quote(action) + " (down, move, up, cancel, hold, drag)");
         }
     }
 
@@ -298,7 +304,7 @@ Range ParseHead(const std::string& head) {
         if (r.last < r.first) throw LineError("the range ends before it starts");
         r.isRange = true;
     } else {
-        throw LineError("expected 'frame N:' or 'frames A-B:' before the command, not '" + words[0] + "'");
+        throw LineError("expected 'frame N:' or 'frames A-B:' before the command, not " + Quote(words[0]));
     }
     return r;
 }
@@ -406,7 +412,8 @@ std::shared_ptr<ScriptedInputDriver> ScriptedInputDriver::Parse(const std::strin
                                                                 std::string* error) {
     auto fail = [&](int line, const std::string& message, const std::string& lineText) {
         std::string m = "input script " + name + " line " + std::to_string(line) + ": " + message;
-        if (!lineText.empty()) m += ": \"" + lineText + "\"";
+        // The line itself, as short and printable as its bad word.
+        if (!lineText.empty()) m += ": \"" + PrintablePrefix(lineText, 2 * kQuotedTokenBytes) + "\"";
         Log::Error(m);
         if (error) *error = m;
         return std::shared_ptr<ScriptedInputDriver>();

@@ -5,11 +5,13 @@
 // untouched.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <functional>
@@ -73,6 +75,66 @@ std::function<void(const fs::path&)> EndlessDevice() {
     };
 }
 
+// A link that leads to itself: checking for the file fails with ELOOP.
+std::function<void(const fs::path&)> LinkLoop() {
+    return [](const fs::path& file) {
+        fs::remove(file);
+        fs::create_symlink(file.filename(), file);
+    };
+}
+
+// `depth` template files, each using the next one twice, under a level scene
+// that places the first: 2^depth objects if nothing stopped it.
+std::function<void(const fs::path&)> TemplatesFanningOut(int depth) {
+    return [depth](const fs::path& scene) {
+        const fs::path prefabs = scene.parent_path().parent_path() / "Resources" / "Prefabs";
+        for (int i = 0; i < depth; ++i) {
+            const std::string next = "{\"template\": \"Prefabs/Fan" + std::to_string(i + 1) + "\"}";
+            std::ofstream(prefabs / ("Fan" + std::to_string(i) + ".json"))
+                << "{\"name\": \"F\", \"children\": [" << next << ", " << next << "]}";
+        }
+        std::ofstream(prefabs / ("Fan" + std::to_string(depth) + ".json")) << "{\"name\": \"Leaf\"}";
+        std::ofstream(scene, std::ios::trunc) << R"({"objects": [{"template": "Prefabs/Fan0"}]})";
+    };
+}
+
+// How a run in a child process ended.
+struct ChildRun {
+    int status = -1;     // the exit status, -1 when it did not exit
+    std::string output;  // what it wrote to stderr
+};
+
+// Runs `run` in a child process whose files may not grow past a few bytes,
+// as on a full disk: every write of the progress fails (EFBIG), and does so
+// for root as well, whom a folder without write permission would not stop.
+ChildRun RunOnAFullDisk(const std::function<int()>& run) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(pipeFds[0]);
+        ::dup2(pipeFds[1], 2);
+        ::signal(SIGXFSZ, SIG_IGN);
+        // Room for the data folder lock's pid, not for a preferences file.
+        const rlimit limit{16, 16};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::_exit(run());
+    }
+    ::close(pipeFds[1]);
+    ChildRun result;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        result.output.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    return result;
+}
+
 class FaultTest : public e2e::E2eTest {
 protected:
     void SetUp() override { Reset(); }
@@ -93,15 +155,30 @@ protected:
         EXPECT_EQ(record.fake, 7) << "saved progress changed";
     }
 
-    // Runs the game headless for a few frames on the copied assets; the
-    // error output (stderr and the log) goes to `output`.
-    int RunGame(const std::string& inputScript = "") {
+    // A headless run of a few frames on the copied assets and the data folder.
+    app::Options GameOptions() const {
         app::Options options;
         options.headless = true;
         options.frames = 20;
         options.assetsDir = (work.path() / "assets").string();
         options.dataDir = data.str();
         options.logLevel = "warning";
+        return options;
+    }
+
+    // The simulator on the copied assets and the data folder, for `levels` levels.
+    sim::SimOptions SimOptions(int levels) const {
+        sim::SimOptions options;
+        options.assetsDir = (work.path() / "assets").string();
+        options.dataDir = data.str();
+        options.levels = levels;
+        return options;
+    }
+
+    // Runs the game headless for a few frames on the copied assets; the
+    // error output (stderr and the log) goes to `output`.
+    int RunGame(const std::string& inputScript = "") {
+        app::Options options = GameOptions();
         options.inputScript = inputScript;
         eng::ScopedLogCapture log;
         ::testing::internal::CaptureStderr();
@@ -121,6 +198,7 @@ protected:
         c.make(file);
         const bool regular = fs::is_regular_file(fs::symlink_status(file));
         const std::string written = regular ? ReadAll(file) : std::string();
+        const fs::path linkTarget = fs::is_symlink(fs::symlink_status(file)) ? fs::read_symlink(file) : fs::path();
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(RunGame(script ? file.string() : ""), c.status) << output;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
@@ -135,8 +213,11 @@ protected:
             }
             if (regular) {
                 EXPECT_EQ(aside, 1);
+            } else if (!linkTarget.empty()) {
+                EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file)));
+                EXPECT_EQ(fs::read_symlink(file), linkTarget);
             } else {
-                EXPECT_TRUE(fs::is_fifo(fs::symlink_status(file)) || fs::is_symlink(fs::symlink_status(file)));
+                EXPECT_TRUE(fs::is_fifo(fs::symlink_status(file)));
             }
         } else {
             ExpectProgressKept();
@@ -165,9 +246,9 @@ TEST_F(FaultTest, NumbersOutOfRangeAreRefusedWithTheFileNamed) {
         {"prefs int 2^64 - 1", kPrefs, Text(R"({"Sound": {"int": 18446744073709551615}})"), 0,
          {"entry \"Sound\" is not a 32-bit integer", "moved it to"}},
         {"boot scene", kBoot, Text(bigPosition), 2, {"Scenes/Boot.json: not valid JSON: a number is out of range"}},
-        {"level scene", kLevel, Text(bigPosition), 0,
+        {"level scene", kLevel, Text(bigPosition), 2,
          {"Scenes/TutorialLevel0.json: not valid JSON: a number is out of range"}},
-        {"template", kTemplate, Text(R"({"name": "Human", "scale": -1e999})"), 0,
+        {"template", kTemplate, Text(R"({"name": "Human", "scale": -1e999})"), 2,
          {"Prefabs/Human.json: not valid JSON: a number is out of range"}},
         {"SDK settings", kSdk, Text(R"({"type": "SdkSettings", "fields": {"backend": 1e999}})"), 0,
          {"SdkSettings.json: not valid JSON: a number is out of range"}},
@@ -176,7 +257,7 @@ TEST_F(FaultTest, NumbersOutOfRangeAreRefusedWithTheFileNamed) {
         {"layer past 32 bits", kLayers, Text(R"({"layers": {"Wall": 4294967304}})"), 2,
          {"layers.json: layer \"Wall\" must be a number from 0 to 31"}},
         {"layer below 0", kLayers, Text(R"({"layers": {"Wall": -1}})"), 2, {"must be a number from 0 to 31"}},
-        {"object layer past 32 bits", kLevel, Text(R"({"objects": [{"name": "X", "layer": 4294967296}]})"), 0,
+        {"object layer past 32 bits", kLevel, Text(R"({"objects": [{"name": "X", "layer": 4294967296}]})"), 2,
          {"Scenes/TutorialLevel0.json: object 'X': \"layer\": 4294967296 is out of range [0, 31]"}},
     };
     for (const FaultCase& c : cases) {
@@ -190,12 +271,12 @@ TEST_F(FaultTest, DeepNestingIsRefusedWithTheFileNamed) {
         // The reproduction: children 20,000 deep.
         {"boot scene 20,000 deep", kBoot, Text("{\"objects\": [" + NestedChildren(20000) + "]}"), 2,
          {"Scenes/Boot.json: not valid JSON: nested more than 2048 levels deep"}},
-        {"level scene 300 objects deep", kLevel, Text("{\"objects\": [" + NestedChildren(300) + "]}"), 0,
+        {"level scene 300 objects deep", kLevel, Text("{\"objects\": [" + NestedChildren(300) + "]}"), 2,
          {"Scenes/TutorialLevel0.json: object 'n", "objects nested more than 256 levels deep"}},
         {"level scene of bare lists", kLevel,
-         Text("{\"objects\": " + Repeat("[", 100000) + Repeat("]", 100000) + "}"), 0,
+         Text("{\"objects\": " + Repeat("[", 100000) + Repeat("]", 100000) + "}"), 2,
          {"Scenes/TutorialLevel0.json: not valid JSON: nested more than 2048 levels deep"}},
-        {"template 300 objects deep", kTemplate, Text(NestedChildren(300)), 0,
+        {"template 300 objects deep", kTemplate, Text(NestedChildren(300)), 2,
          {"Prefabs/Human.json: object 'n", "objects nested more than 256 levels deep"}},
         // Templates that use templates, each loaded while the one before is checked.
         {"templates 100 deep", kLevel,
@@ -207,7 +288,12 @@ TEST_F(FaultTest, DeepNestingIsRefusedWithTheFileNamed) {
              std::ofstream(prefabs / "Chain100.json") << "{\"name\": \"End\"}";
              std::ofstream(scene, std::ios::trunc) << R"({"objects": [{"template": "Prefabs/Chain0"}]})";
          },
-         0, {"templates nested more than 64 deep"}},
+         2, {"templates nested more than 64 deep"}},
+        // Each template using the next twice: 2^24 objects, refused once one
+        // load has made 100,000 (the shipped levels make under a thousand).
+        {"templates fanning out two ways, 24 deep", kLevel, TemplatesFanningOut(24), 2,
+         {"Scenes/TutorialLevel0.json: object 'Prefabs/Fan0': template 'Prefabs/Fan0' could not be loaded",
+          "more than 100000 objects and components in one load"}},
         {"SDK settings", kSdk, Text(R"({"type": "SdkSettings", "fields": {"backend": )" + Repeat("[", 5000) +
                                     Repeat("]", 5000) + "}}"),
          0, {"SdkSettings.json: not valid JSON: nested more than 2048 levels deep"}},
@@ -282,16 +368,21 @@ TEST_F(FaultTest, TheLevelCountSaturatesAtTheTopOfItsRange) {
 
 TEST_F(FaultTest, SpecialFilesAreNeverReadAsData) {
     const std::vector<FaultCase> cases = {
-        {"prefs as a FIFO", kPrefs, Fifo(), 0, {"prefs.json' is not a regular file", "not saved in this run"}},
-        {"prefs as an endless device", kPrefs, EndlessDevice(), 0, {"prefs.json' is not a regular file"}},
+        // Left alone: the run's progress is not saved, which its status says.
+        {"prefs as a FIFO", kPrefs, Fifo(), 3, {"prefs.json' is not a regular file", "not saved in this run"}},
+        {"prefs as an endless device", kPrefs, EndlessDevice(), 3, {"prefs.json' is not a regular file"}},
+        // Only a file that is not there is a fresh start: a check that fails
+        // otherwise leaves the place alone, never writing a new file over it.
+        {"prefs as a loop of links", kPrefs, LinkLoop(), 3,
+         {"prefs.json' cannot be checked (Too many levels of symbolic links)", "not saved in this run"}},
         {"boot scene as a FIFO", kBoot, Fifo(), 2, {"Scenes/Boot.json: is not a regular file"}},
-        {"level scene as a FIFO", kLevel, Fifo(), 0, {"Scenes/TutorialLevel0.json: is not a regular file"}},
+        {"level scene as a FIFO", kLevel, Fifo(), 2, {"Scenes/TutorialLevel0.json: is not a regular file"}},
         // A link that leads out of the assets folder is not followed at all.
-        {"level scene as an endless device", kLevel, EndlessDevice(), 0,
+        {"level scene as an endless device", kLevel, EndlessDevice(), 2,
          {"Scenes/TutorialLevel0.json: scene file is outside the assets folder"}},
-        {"level scene too large", kLevel, Text("{\"objects\": [], \"//\": \"" + std::string(17 << 20, 'x') + "\"}"), 0,
+        {"level scene too large", kLevel, Text("{\"objects\": [], \"//\": \"" + std::string(17 << 20, 'x') + "\"}"), 2,
          {"Scenes/TutorialLevel0.json: is larger than 16777216 bytes"}},
-        {"template as an endless device", kTemplate, EndlessDevice(), 0, {"no template at 'Prefabs/Human'"}},
+        {"template as an endless device", kTemplate, EndlessDevice(), 2, {"no template at 'Prefabs/Human'"}},
         {"build settings as a FIFO", kBuild, Fifo(), 2, {"build.json: build settings file is not a regular file"}},
         {"layers as an endless device", kLayers, EndlessDevice(), 2, {"layers.json: layers file is not a regular file"}},
         {"input script as a FIFO", kScript, Fifo(), 2, {"script.input: is not a regular file"}},
@@ -301,6 +392,79 @@ TEST_F(FaultTest, SpecialFilesAreNeverReadAsData) {
         Reset();
         Play(c);
     }
+}
+
+// A save that fails ends the run with status 3 in both programs, the level
+// lines as played and the record on disk as the last good save left it; the
+// next run, with room again, saves as ever.
+TEST_F(FaultTest, ARunWhoseLastSaveFailedEndsWithStatusThreeAndTheNextOneSaves) {
+    const fs::path prefs = data.path() / "prefs.json";
+    const std::string refused = "Preferences file '" + prefs.string() + "' could not be written (write: File too large)";
+    {
+        SCOPED_TRACE("snakehunt");
+        Reset();
+        // A run stores the user record it makes at its start.
+        const ChildRun full = RunOnAFullDisk([&] { return app::Run(GameOptions(), "snakehunt"); });
+        EXPECT_EQ(full.status, 3) << full.output;
+        EXPECT_NE(full.output.find(refused), std::string::npos) << full.output;
+        EXPECT_EQ(ReadAll(prefs), savedPrefs);
+
+        EXPECT_EQ(RunGame(), 0) << output;
+        EXPECT_NE(ReadAll(prefs).find("\"UserInfo\""), std::string::npos) << ReadAll(prefs);
+        ExpectProgressKept();
+    }
+    {
+        SCOPED_TRACE("snakehunt-sim");
+        Reset();
+        const ChildRun full = RunOnAFullDisk([&] {
+            sim::SimReport report;
+            std::ostringstream out, err;
+            const int status = sim::RunSim(SimOptions(1), report, out, err);
+            std::fprintf(stderr, "%s%s", out.str().c_str(), err.str().c_str());
+            return status;
+        });
+        EXPECT_EQ(full.status, 3) << full.output;
+        EXPECT_NE(full.output.find("\nTutorialLevel0: success in "), std::string::npos) << full.output;
+        EXPECT_NE(full.output.find("levels: 1, success: 1, "), std::string::npos) << full.output;
+        EXPECT_NE(full.output.find(refused), std::string::npos) << full.output;
+        EXPECT_EQ(ReadAll(prefs), savedPrefs);
+
+        sim::SimReport report;
+        std::ostringstream out, err;
+        EXPECT_EQ(sim::RunSim(SimOptions(1), report, out, err), 0) << err.str();
+        const e2e::LevelRecord record = e2e::ReadLevelRecord(data.path());
+        EXPECT_EQ(record.current, 1) << out.str();
+        EXPECT_EQ(record.fake, 8) << out.str();
+    }
+}
+
+// A level scene that cannot be built ends the run with status 2 after its
+// error line, whenever it is loaded, and the progress stays as saved.
+TEST_F(FaultTest, ALevelThatCannotBeLoadedEndsTheRunWithStatusTwo) {
+    Text(R"({"objects": [{"name": "X", "components": [{"type": "NoSuchComponent"}]}]})")(
+        work.path() / "assets" / "Scenes" / "Level1.json");
+    const std::string says = "Scenes/Level1.json: object 'X': unknown component type 'NoSuchComponent'";
+
+    // The simulator wins the tutorial, saves, and cannot load the next level.
+    sim::SimReport report;
+    std::ostringstream out, err;
+    {
+        eng::ScopedLogCapture log;
+        EXPECT_EQ(sim::RunSim(SimOptions(3), report, out, err), 2) << err.str();
+        EXPECT_TRUE(log->Contains(eng::LogLevel::Error, says)) << err.str();
+    }
+    EXPECT_EQ(out.str().rfind("TutorialLevel0: success in ", 0), 0u) << out.str();
+    EXPECT_EQ(out.str().find("Level1:"), std::string::npos) << out.str();
+    e2e::LevelRecord record = e2e::ReadLevelRecord(data.path());
+    EXPECT_EQ(record.current, 1);
+    EXPECT_EQ(record.fake, 8);
+
+    // The game, which now boots into that level.
+    EXPECT_EQ(RunGame(), 2) << output;
+    EXPECT_NE(output.find(says), std::string::npos) << output;
+    record = e2e::ReadLevelRecord(data.path());
+    EXPECT_EQ(record.current, 1);
+    EXPECT_EQ(record.fake, 8);
 }
 
 // A process that holds `dir` until it is killed; returns its pid once it holds it.

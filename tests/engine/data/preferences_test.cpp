@@ -184,6 +184,124 @@ TEST_F(PreferencesTest, BrokenFileIsMovedAsideWithOneErrorAndTheStoreStartsEmpty
     }
 }
 
+// Only a file that is not there is a fresh start. When the check for it
+// fails otherwise (a loop of links here; an I/O error or a folder that may
+// not be searched alike), the place is left alone for the whole run, and the
+// failed saves say so; the next run, the fault gone, saves as ever.
+TEST_F(PreferencesTest, AFailedCheckForTheFileIsNoFreshStartAndNothingIsWrittenOverIt) {
+    namespace fs = std::filesystem;
+    const auto dir = FreshDir("loop");
+    const auto file = dir / "prefs.json";
+    fs::create_symlink("prefs.json", file);
+    Preferences::UseFileBackend(file);
+    EXPECT_TRUE(Preferences::Snapshot().empty());
+    ASSERT_EQ(log->Count(eng::LogLevel::Error), 1u) << LogText();
+    EXPECT_TRUE(log->Contains(eng::LogLevel::Error, "Preferences file '" + file.string() +
+                                                        "' cannot be checked (Too many levels of symbolic links); it "
+                                                        "is left as it is and preferences are not saved in this run"))
+        << LogText();
+    Preferences::SetInt("level", 0);
+    Preferences::Save();
+    EXPECT_TRUE(Preferences::lastWriteFailed());
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file)));
+    EXPECT_EQ(fs::read_symlink(file), "prefs.json");
+    EXPECT_EQ(Files(dir), (std::vector<fs::path>{"prefs.json"}));
+
+    fs::remove(file);
+    Preferences::UseFileBackend(file);
+    EXPECT_FALSE(Preferences::lastWriteFailed());
+    Preferences::SetInt("level", 1);
+    Preferences::Save();
+    EXPECT_FALSE(Preferences::lastWriteFailed());
+    Preferences::UseFileBackend(file);
+    EXPECT_EQ(Preferences::GetInt("level"), 1);
+    EXPECT_EQ(log->Count(eng::LogLevel::Error), 1u) << LogText();
+}
+
+// A prefs.json that is a symbolic link is read and saved through it: the
+// file stays where the links lead, written atomically beside itself, and
+// the link stays a link.
+TEST_F(PreferencesTest, AFileThatIsALinkIsReadAndSavedThroughIt) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        fs::path target;                 // where prefs.json leads, "" for a chain of two links
+        bool exists;                     // the target holds a store before the run
+    };
+    const Case cases[] = {
+        {"an absolute link", "", true},
+        {"a link relative to its folder", "../elsewhere/kept.json", true},
+        {"a link to a link", "hop.json", true},
+        {"a link to a file not made yet", "../elsewhere/kept.json", false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto base = FreshDir("link" + std::to_string(n++));
+        const auto dir = base / "data";
+        const auto elsewhere = base / "elsewhere";
+        fs::create_directories(dir);
+        fs::create_directories(elsewhere);
+        const auto file = dir / "prefs.json";
+        const auto kept = elsewhere / "kept.json";
+        fs::create_symlink(c.target.empty() ? kept : c.target, file);
+        if (c.target == "hop.json") fs::create_symlink(kept, dir / "hop.json");
+        if (c.exists) WriteText(kept, "{\"level\": {\"int\": 1}}");
+
+        log->Clear();
+        Preferences::UseFileBackend(file);
+        EXPECT_EQ(Preferences::GetInt("level", -1), c.exists ? 1 : -1);
+        Preferences::SetInt("level", 2);
+        Preferences::Save();
+        EXPECT_FALSE(Preferences::lastWriteFailed());
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file)));
+        EXPECT_EQ(fs::read_symlink(file), c.target.empty() ? kept : c.target);
+        EXPECT_EQ(Files(elsewhere), (std::vector<fs::path>{"kept.json"}));
+        Preferences::UseFileBackend(file);
+        EXPECT_EQ(Preferences::GetInt("level"), 2);
+        EXPECT_EQ(log->Count(eng::LogLevel::Error), 0u) << LogText();
+    }
+
+    // A broken file behind the link is moved aside in its own folder, and
+    // the next save goes where the link leads.
+    const auto base = FreshDir("broken");
+    fs::create_directories(base / "data");
+    const auto file = base / "data" / "prefs.json";
+    const auto kept = base / "elsewhere" / "kept.json";
+    WriteText(kept, "not json");
+    fs::create_symlink(kept, file);
+    log->Clear();
+    Preferences::UseFileBackend(file);
+    EXPECT_TRUE(log->Contains(eng::LogLevel::Error, "moved it to '" + kept.string() + ".corrupt-")) << LogText();
+    Preferences::SetInt("level", 3);
+    Preferences::Save();
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file)));
+    const auto files = Files(base / "elsewhere");
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0], "kept.json");
+    EXPECT_EQ(ReadText(base / "elsewhere" / files[1]), "not json");
+    EXPECT_NE(ReadText(kept).find("\"level\""), std::string::npos);
+
+    // A link into a folder that is not there: the save fails naming where it
+    // leads and is tried again once the folder is there, in the same run.
+    fs::remove(file);
+    fs::create_symlink(base / "later" / "kept.json", file);
+    Preferences::UseFileBackend(file);
+    log->Clear();
+    Preferences::SetInt("level", 4);
+    Preferences::Save();
+    EXPECT_TRUE(Preferences::lastWriteFailed());
+    EXPECT_TRUE(log->Contains(eng::LogLevel::Error, "Preferences file '" + file.string() +
+                                                        "' could not be written (create a temporary file beside its "
+                                                        "target '" + (base / "later" / "kept.json").string() +
+                                                        "': No such file or directory)"))
+        << LogText();
+    fs::create_directories(base / "later");
+    Preferences::Save();
+    EXPECT_FALSE(Preferences::lastWriteFailed());
+    EXPECT_NE(ReadText(base / "later" / "kept.json").find("\"int\": 4"), std::string::npos);
+}
+
 TEST_F(PreferencesTest, ChangesAreWrittenAtTheEndOfTheFrameThatMadeThemAndAtShutdown) {
     auto& memory = Preferences::UseMemoryBackend();
     engine.Run(1);

@@ -2,6 +2,8 @@
 // errors that leave nothing behind, and object copies.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/data/resources.h"
 #include "engine/data/scene_file.h"
 #include "test_types.h"
@@ -244,6 +246,52 @@ TEST_F(SceneFileTest, LoaderErrorsNameFileObjectAndFieldAndLeaveNothing) {
         EXPECT_TRUE(engine.CollectObjects(true).empty());
         EXPECT_TRUE(HookLog::lines().empty());
     }
+}
+
+// Templates that each use the next one twice double with every file. One
+// load may make 100,000 objects and components, counted as they are made
+// with the checks of the templates it loads: past that the load fails like
+// any broken file, before 24 files could make their 2^24 objects.
+TEST_F(SceneFileTest, TemplatesThatFanOutPastTheLimitOfOneLoadAreRefused) {
+    const auto assets = FreshDir("fanout");
+    for (int i = 0; i < 24; ++i) {
+        const std::string next = R"({"template": "Fan/)" + std::to_string(i + 1) + "\"}";
+        WriteText(assets / "Resources" / "Fan" / (std::to_string(i) + ".json"),
+                  R"({"name": "F", "children": [)" + next + ", " + next + "]}");
+    }
+    WriteText(assets / "Resources" / "Fan" / "24.json", R"({"name": "Leaf", "components": [{"type": "Food"}]})");
+    eng::EngineConfig config;
+    config.assetsDir = assets;
+    eng::Engine run(config);
+
+    // Within the limit: 2^13 - 1 objects and 2^12 components, and as many
+    // again for the checks of the templates it uses. Each load counts afresh.
+    for (int load = 0; load < 2; ++load) {
+        eng::SceneData scene(6000 + load, "within", "", -1);
+        std::string error;
+        ASSERT_TRUE(eng::LoadSceneJson(eng::Json::parse(R"({"objects": [{"template": "Fan/12"}]})"), "within.json",
+                                       scene, error))
+            << error;
+        ASSERT_EQ(scene.roots().size(), 1u);
+        std::function<std::size_t(const eng::Transform&)> count = [&](const eng::Transform& t) {
+            std::size_t n = 1;
+            for (const eng::Transform* child : t.children()) n += count(*child);
+            return n;
+        };
+        EXPECT_EQ(count(scene.roots()[0]->transform()), 8191u);
+        run.DiscardUnstarted(*scene.roots()[0]);
+        scene.mutableRoots().clear();
+    }
+
+    const auto file = assets / "fan.json";
+    WriteText(file, R"({"objects": [{"name": "Before"}, {"template": "Fan/0", "name": "Fan"}]})");
+    eng::SceneData scene(6002, "fan", "", -1);
+    std::string error;
+    EXPECT_FALSE(eng::LoadSceneFile(file.string(), scene, error));
+    EXPECT_EQ(error.rfind(file.string() + ": object 'Fan': template 'Fan/0' could not be loaded: ", 0), 0u) << error;
+    EXPECT_NE(error.find("more than 100000 objects and components in one load"), std::string::npos) << error;
+    EXPECT_TRUE(scene.roots().empty());
+    EXPECT_TRUE(run.CollectObjects(true).empty());
 }
 
 TEST_F(SceneFileTest, FileThatIsNotJsonNamesFileAndPosition) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -296,6 +297,39 @@ TEST(InputScriptErrors, BadLineNamesTheFileAndLine) {
         EXPECT_NE(error.find(where), std::string::npos) << error;
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
         EXPECT_TRUE(log->Contains(LogLevel::Error, where)) << c.text;
+    }
+}
+
+// A bad word is quoted as a short printable prefix: a token of megabytes
+// does not make a line of megabytes, and a NUL or an escape in it neither
+// cuts the line short nor reaches the terminal.
+TEST(InputScriptErrors, TheBadWordIsQuotedShortAndPrintable) {
+    Engine engine;
+    const std::string huge(3 << 20, '7');
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string says;  // what the line holds, after the control bytes were made spaces
+    };
+    const std::vector<Case> cases = {
+        {"a frame number of 3 MB", "frame " + huge + ": key W\n",
+         "'" + huge.substr(0, 40) + "...' is not a frame number"},
+        {"a key name of 3 MB", "frame 1: key " + std::string(3 << 20, 'Q') + "\n",
+         "'" + std::string(40, 'Q') + "...' is not a key name"},
+        {"a NUL inside a key name", std::string("frame 1: key Sp\0ace\n", 20), "'Sp ace' is not a key name"},
+        {"an escape and bytes outside ASCII in a command", "frame 1: \x1b[31mjump\xc3\xa9\n",
+         "unknown command ' [31mjump?" "?'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedLogCapture log;
+        std::string error;
+        EXPECT_EQ(ScriptedInputDriver::Parse(c.text, "walk.input", &error), nullptr);
+        EXPECT_EQ(error.rfind("input script walk.input line 1: " + c.says, 0), 0u) << error.substr(0, 300);
+        EXPECT_LT(error.size(), 300u);
+        EXPECT_EQ(std::count_if(error.begin(), error.end(), [](char ch) { return ch >= 0 && ch < 0x20; }), 0);
+        ASSERT_EQ(log->entries().size(), 1u);
+        EXPECT_EQ(log->entries()[0].message, error);
     }
 }
 

@@ -98,6 +98,21 @@ TEST_F(GameWindow, AWindowRunWritesTheLastFrameAsAPngOfTheWindowsSize) {
 // there is none above it, and the program falls back to the source tree's.
 fs::path GameAssets() { return fs::path(SNAKEHUNT_SOURCE_DIR) / "assets"; }
 
+// A level that cannot be loaded ends a window run as it ends a headless one:
+// status 2 after its error line, not a black window left open.
+TEST_F(GameWindow, ALevelThatCannotBeLoadedEndsTheRunWithStatusTwo) {
+    REQUIRE_DISPLAY();
+    fs::copy(GameAssets(), dir / "assets", fs::copy_options::recursive);
+    std::ofstream(dir / "assets" / "Scenes" / "TutorialLevel0.json", std::ios::trunc)
+        << R"({"objects": [{"name": "X", "components": [{"type": "NoSuchComponent"}]}]})";
+    // Five seconds of frames, were the run to go on.
+    const Outcome run = Run("", "--assets assets --frames 300");
+    EXPECT_EQ(run.status, 2) << run.errors;
+    EXPECT_NE(run.errors.find("Scenes/TutorialLevel0.json: object 'X': unknown component type 'NoSuchComponent'"),
+              std::string::npos)
+        << run.errors;
+}
+
 nlohmann::json ReadJson(const fs::path& file) {
     std::ifstream in(file);
     return nlohmann::json::parse(in, nullptr, false);

@@ -13,6 +13,8 @@
 #include "app/options.h"
 #include "engine/core/log.h"
 #include "engine/data/data_folder_lock.h"
+#include "engine/data/preferences.h"
+#include "engine/data/scene_file.h"
 #include "gameplay/humans.h"
 #include "gameplay/rope_snake.h"
 #include "gameplay/shared_pieces.h"
@@ -261,6 +263,12 @@ int RunSim(const SimOptions& options, SimReport& report, std::ostream& out, std:
         // that the progress it saved is on disk.
         if (static_cast<int>(report.levels.size()) >= options.levels && watch.loads() > options.levels) break;
         if (session.engine().quitRequested()) break;
+        // A level that cannot be loaded (its error line is logged) leaves
+        // nothing to play: the run ends as one on broken assets.
+        if (eng::FailedSceneLoads() > 0) {
+            status = 2;
+            break;
+        }
         if (session.frames() >= frameCap) {
             err << "snakehunt-sim: the game stopped responding to the autopilot"
                 << (watch.inLevel() ? " in " + watch.scene() : std::string(" (no level loaded)")) << "\n";
@@ -269,6 +277,9 @@ int RunSim(const SimOptions& options, SimReport& report, std::ostream& out, std:
         }
     }
     session.Shutdown();
+    // After the quit save: a run whose last save failed has not kept its
+    // progress, whatever the level lines said (the store's error line says why).
+    if (status != 2 && eng::Preferences::lastWriteFailed()) status = 3;
     report.frames = session.frames();
     report.gameSeconds = eng::Time::time();
     report.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();

@@ -17,7 +17,9 @@
 // temporary folder (named on stderr), so a run never touches a player's
 // progress. Exit status 0 when the run was played (whatever the outcomes), 1
 // when the game stopped responding to the autopilot, 2 for bad arguments or
-// assets.
+// assets (a level scene that cannot be loaded ends the run there), 3 when the
+// run's last save of the progress failed (the level lines are printed as
+// played; the progress on disk is what the last good save left).
 #pragma once
 
 #include <cstdint>
