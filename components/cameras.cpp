@@ -109,41 +109,15 @@ TevCameraBase* TevCameraManager::At(int index) const {
     return cameras_[static_cast<std::size_t>(index)].get();
 }
 
-std::vector<TevCameraBase*> TevCameraManager::cameras() {
-    Prune();
+std::vector<TevCameraBase*> TevCameraManager::cameras() const {
     std::vector<TevCameraBase*> out;
     for (const auto& c : cameras_) out.push_back(c.get());
     return out;
 }
 
-void TevCameraManager::Prune() {
-    std::vector<int> remap(cameras_.size(), -1);
-    std::vector<eng::Ref<TevCameraBase>> kept;
-    for (std::size_t i = 0; i < cameras_.size(); ++i) {
-        if (!cameras_[i]) continue;
-        remap[i] = static_cast<int>(kept.size());
-        kept.push_back(cameras_[i]);
-    }
-    if (kept.size() == cameras_.size()) return;
-    const auto moved = [&remap](int index) {
-        return index >= 0 && index < static_cast<int>(remap.size()) ? remap[static_cast<std::size_t>(index)] : -1;
-    };
-    selectedCameraIndex_ = moved(selectedCameraIndex_);
-    previousCameraIndex_ = moved(previousCameraIndex_);
-    for (auto it = objectToCameraCache_.begin(); it != objectToCameraCache_.end();) {
-        it->second = moved(it->second);
-        it = it->second < 0 ? objectToCameraCache_.erase(it) : std::next(it);
-    }
-    cameras_ = std::move(kept);
-}
-
-TevCameraBase* TevCameraManager::ActiveCamera() {
-    Prune();
-    return At(selectedCameraIndex_);
-}
+TevCameraBase* TevCameraManager::ActiveCamera() { return At(selectedCameraIndex_); }
 
 TevCameraBase* TevCameraManager::SelectedActiveCamera() {
-    Prune();
     if (selectedCameraIndex_ < 0) return nullptr;
     return At(selectedCameraIndex_);
 }
@@ -183,8 +157,17 @@ void TevCameraManager::ActivateCamera(int index) {
     next->Activate();
 }
 
+int TevCameraManager::CachedIndex(const Key& key) {
+    auto it = objectToCameraCache_.find(key);
+    if (it == objectToCameraCache_.end()) return -1;
+    // A key whose camera has been destroyed is forgotten, so that it can find a live one again.
+    if (At(it->second)) return it->second;
+    objectToCameraCache_.erase(it);
+    return -1;
+}
+
 int TevCameraManager::TryToGetValue(const Key& key, TevCameraBase* camera) {
-    if (auto it = objectToCameraCache_.find(key); it != objectToCameraCache_.end()) return it->second;
+    if (const int cached = CachedIndex(key); cached >= 0) return cached;
     auto found = std::find_if(cameras_.begin(), cameras_.end(), [camera](const auto& c) { return c.get() == camera; });
     if (found == cameras_.end()) {
         cameras_.emplace_back(camera);
@@ -196,12 +179,10 @@ int TevCameraManager::TryToGetValue(const Key& key, TevCameraBase* camera) {
 }
 
 void TevCameraManager::SetCamera(int index) {
-    Prune();
     ActivateCamera(index);
 }
 
 void TevCameraManager::SetCamera(eng::SceneObject* cameraObject) {
-    Prune();
     if (!eng::IsAlive(cameraObject)) return;
     TevCameraBase* camera = cameraObject->GetComponentInChildren<TevCameraBase>(false);
     if (!camera) return;
@@ -209,7 +190,6 @@ void TevCameraManager::SetCamera(eng::SceneObject* cameraObject) {
 }
 
 void TevCameraManager::SetCamera(TevCameraBase* camera) {
-    Prune();
     if (!eng::IsAlive(camera) || camera->destroyRequested()) return;
     ActivateCamera(TryToGetValue(Key(camera->instanceId()), camera));
 }
@@ -224,12 +204,9 @@ void TevCameraManager::SetCamera(const std::type_info& cameraType) {
 }
 
 void TevCameraManager::SetCameraOfType(const std::type_info& cameraType) {
-    Prune();
     const Key key{std::type_index(cameraType)};
-    int index = -1;
-    if (auto it = objectToCameraCache_.find(key); it != objectToCameraCache_.end()) {
-        index = it->second;
-    } else {
+    int index = CachedIndex(key);
+    if (index < 0) {
         TevCameraBase* match = nullptr;
         for (const auto& c : cameras_) {
             if (c && typeid(*c.get()) == cameraType) {
@@ -244,7 +221,6 @@ void TevCameraManager::SetCameraOfType(const std::type_info& cameraType) {
 }
 
 void TevCameraManager::ReturnToPreviousCamera() {
-    Prune();
     if (previousCameraIndex_ >= 0) ActivateCamera(previousCameraIndex_);
 }
 

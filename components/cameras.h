@@ -20,12 +20,12 @@
 // ReturnToPreviousCamera toggles between the last two. Switching through a
 // scene object, camera or type remembers the index found for that key.
 //
-// The registry holds each camera once: a camera already registered is not
-// appended again. Cameras that have been destroyed are dropped from the
-// registry before every operation (indices move up, the remembered keys
-// follow them), so a switch never reaches a destroyed camera: a switch away
-// from a destroyed live camera simply activates the new one, and a switch to
-// a destroyed one does nothing.
+// The registry is append-only and holds each camera once: a camera already
+// registered is not appended again, and a destroyed camera keeps its slot, so
+// an index always means the camera registered there. A destroyed camera is
+// skipped: a switch away from a destroyed live camera simply activates the
+// new one, a switch to a destroyed one does nothing, and a remembered key
+// whose camera is gone is forgotten and looked up again.
 //
 // Switching by type needs the camera classes in tev::TevTypeRegistry
 // (TEV_REGISTER_TYPE with their base); the three classes here are registered.
@@ -170,8 +170,9 @@ public:
     }
     void ReturnToPreviousCamera();
 
-    // The registry, for inspection: live cameras in registration order.
-    std::vector<TevCameraBase*> cameras();
+    // The registry, for inspection: one entry per slot in registration order,
+    // null where the camera has been destroyed.
+    std::vector<TevCameraBase*> cameras() const;
     int selectedCameraIndex() const { return selectedCameraIndex_; }
     int previousCameraIndex() const { return previousCameraIndex_; }
 
@@ -185,13 +186,13 @@ private:
     using Key = std::variant<std::uint64_t, std::type_index>;
 
     int TryToGetValue(const Key& key, TevCameraBase* camera);
+    // The index remembered for `key` while its camera lives; else -1 (and the key is forgotten).
+    int CachedIndex(const Key& key);
     void SetCameraOfType(const std::type_info& cameraType);
     void ForceActivate(int index);
     void ActivateCamera(int index);
     template <class F>
     void Foreach(F&& action);
-    // Drops destroyed cameras and moves every index with them.
-    void Prune();
     TevCameraBase* At(int index) const;
 
     std::vector<eng::Ref<TevCameraBase>> cameras_;

@@ -181,11 +181,12 @@ float TukCharacterInputController::VerticalAxisValue() {
 // TukCharacterAnimationController
 
 void TukCharacterAnimationController::Bind(eng::TypeBinder<TukCharacterAnimationController>& b) {
-    b.Field("animator", &TukCharacterAnimationController::animator)
+    b.Field("anim", &TukCharacterAnimationController::anim)
+        .FormerName("animator")
         .Field("parameterSettings", &TukCharacterAnimationController::parameterSettings);
 }
 
-eng::Animator* TukCharacterAnimationController::Animator() { return HeldOrFound(animator, *this); }
+eng::Animator* TukCharacterAnimationController::Animator() { return HeldOrFound(anim, *this); }
 
 bool TukCharacterAnimationController::Ready(eng::Animator*& a, TukCharacterAnimationParameterSettings*& s) {
     a = Animator();

@@ -241,11 +241,12 @@ private:
 
 class TukCharacterAnimationController : public eng::Component, public ITukCharacterAnimationController {
 public:
-    eng::Ref<eng::Animator> animator;
+    // Read from files as "anim"; the earlier name "animator" is still read.
+    eng::Ref<eng::Animator> anim;
     eng::Ref<TukCharacterAnimationParameterSettings> parameterSettings;
 
     eng::Animator* Animator() override;
-    void SetAnimator(eng::Animator* value) override { animator.Reset(value); }
+    void SetAnimator(eng::Animator* value) override { anim.Reset(value); }
     bool IsDeath() const override { return isDeath_; }
     void SetIsDeath(bool value) override { isDeath_ = value; }
     TukCharacterAnimationParameterSettings* ParameterSettings() override { return parameterSettings.get(); }

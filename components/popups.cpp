@@ -48,7 +48,16 @@ ITevPopupManager* TevPopupBase::Manager() {
 void TevPopupBase::Show() {
     ITevPopupManager* m = Manager();
     if (!m) return;
-    m->GetOrAdd(*this);
+    // Without a registered pop-up of this type the manager hands back a new,
+    // hidden, unregistered copy (a registered pop-up always holds its key).
+    // Nobody is given that copy, so it is destroyed again: showing over and
+    // over never piles copies up, and no registry key is taken for it.
+    ITevPopup* got = m->GetOrAdd(*this);
+    if (got && got != this && !got->Key()) {
+        if (auto* copy = dynamic_cast<eng::Component*>(got); copy && copy->alive()) {
+            eng::Object::Destroy(&copy->sceneObject());
+        }
+    }
     SetIsVisible(true);
 }
 
@@ -136,20 +145,7 @@ void TevPopupManager::MoveUnder(ITevPopup* popup, eng::Transform* newParent) {
     if (eng::SceneObject* o = popup ? ObjectOf(*popup) : nullptr) o->transform().SetParent(newParent, true);
 }
 
-ITevPopup* TevPopupManager::GetOrAdd(ITevPopup& popup) {
-    const TevPopupType type = TevPopupType::OfPopup(popup);
-    for (const Entry& e : popups) {
-        if (ITevPopup* p = e.popup.get(); p && type.Matches(*p)) return p;
-    }
-    // Registered under its type's name, so repeated shows reuse it and the
-    // removal forms reach it.
-    ITevPopup* created = Create(type);
-    if (!FindEntry(type.FullName())) {
-        created->SetKey(type.FullName());
-        popups.push_back({type.FullName(), eng::Ref<ITevPopup>(created)});
-    }
-    return created;
-}
+ITevPopup* TevPopupManager::GetOrAdd(ITevPopup& popup) { return GetOrAdd(TevPopupType::OfPopup(popup)); }
 
 ITevPopup* TevPopupManager::GetOrAdd(ITevPopup& popup, eng::Transform* newParent) {
     ITevPopup* p = GetOrAdd(popup);

@@ -13,9 +13,11 @@
 //   - moves itself, and so every pop-up still under it, between parents.
 // Type tests match derived types: a registered Derived satisfies GetOrAdd<Base>.
 //
-// Show() on a pop-up goes through the manager of its scene; Hide() removes
-// it; a pop-up whose object is torn down hides itself, so the registry never
-// keeps a key whose pop-up has gone.
+// Show() on a pop-up goes through the manager of its scene (GetOrAdd with the
+// pop-up; a copy that this makes is destroyed again, so shows never pile up
+// copies and never take a key); Hide() removes it; a pop-up whose object is
+// torn down hides itself, so the registry never keeps a key whose pop-up has
+// gone.
 //
 // Errors: Create throws tev::TevException with "Couldn't find pop-up with
 // '<type>' id" (no template of the type) or "Couldn't find ITevPopup comp in
@@ -148,7 +150,8 @@ public:
     /// is registered), then marks it hidden.
     void Hide() override;
     /// The manager's GetOrAdd with this pop-up, then marks it visible; without
-    /// a manager nothing changes.
+    /// a manager nothing changes. A new copy that GetOrAdd made (no pop-up of
+    /// the type registered) is destroyed again at the end of the frame.
     void Show() override;
 
 protected:
@@ -191,9 +194,8 @@ public:
     /// keeping its world placement.
     void SetParent(eng::Transform* value) override;
 
-    /// The first registered pop-up of `popup`'s own type; when there is none,
-    /// a new copy of its template, registered under the type's full name so
-    /// that showing again finds it and RemoveAll removes it.
+    /// Unregistered: the first registered pop-up of `popup`'s own run-time
+    /// type; when there is none, a new copy of its template.
     ITevPopup* GetOrAdd(ITevPopup& popup) override;
     ITevPopup* GetOrAdd(ITevPopup& popup, eng::Transform* parent) override;
     /// Unregistered: the first registered pop-up of the type, else a new copy.

@@ -122,8 +122,15 @@ const TevTutorialItemDefinition* TevTutorialController::CurrentItemDefinition() 
 
 void TevTutorialController::OnBecameActive() { Open(); }
 
+void TevTutorialController::StopFollowingCurrentItem() {
+    if (TevTutorialItem* item = currentItem.get()) item->OnCompleted.Remove(completedToken);
+    completedToken = 0;
+}
+
 void TevTutorialController::Open() {
     if (!HasSettings()) return;
+    // A step left running by an earlier opening no longer moves the walk.
+    StopFollowingCurrentItem();
     btnOk->onClick.RemoveAllListeners();
     btnQuit->onClick.RemoveAllListeners();
     currentItemDefinition.reset();
@@ -135,6 +142,8 @@ void TevTutorialController::Open() {
 
 void TevTutorialController::Close() {
     if (!HasSettings()) return;
+    // A closed tutorial stays put when its current item completes afterwards.
+    StopFollowingCurrentItem();
     indicator->sceneObject().SetActive(false);
     SetInfoPanelPosition(initialInfoPanelParent.get());
     btnOk->sceneObject().SetActive(true);
@@ -178,8 +187,7 @@ TevTutorialItem* TevTutorialController::GetNextTutorialItem(const TevTutorialIte
 void TevTutorialController::NextTutorialItem() {
     if (!HasSettings()) return;
     while (true) {
-        if (TevTutorialItem* item = currentItem.get()) item->OnCompleted.Remove(completedToken);
-        completedToken = 0;
+        StopFollowingCurrentItem();
         isWaitingForTouchEnd = false;
         ++index;
         const int count = static_cast<int>(tutorialItemDefinitions.size());

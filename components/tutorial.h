@@ -12,6 +12,8 @@
 // lastInfoText with OK; the next OK closes.
 //
 // OK starts the walk (no step shows on opening) and advances; Quit closes.
+// Only the open walk follows its item: closing (and opening again) stops
+// listening to it, so an item that completes later moves nothing.
 // A disabled step or a disabled item is passed over; a step whose item
 // cannot be found is passed over with a warning, so the walk never halts
 // without a way on.
@@ -126,11 +128,13 @@ private:
 
 class TevTutorialController : public eng::Component {
 public:
-    /// Closes: hides the indicator, puts the info panel back under its parent
-    /// of opening time, shows OK, and deactivates the controller's object.
+    /// Closes: stops following the current item (its completion no longer
+    /// moves the walk), hides the indicator, puts the info panel back under its
+    /// parent of opening time, shows OK, and deactivates the controller's object.
     virtual void Close();
-    /// Resets the walk to before the first step and wires OK and Quit (the
-    /// listeners added at run time before are removed; authored ones stay).
+    /// Resets the walk to before the first step, stops following the current
+    /// item, and wires OK and Quit (the listeners added at run time before are
+    /// removed; authored ones stay).
     virtual void Open();
     virtual void SetInitialInfoText(const std::string& value);
     virtual void SetLastInfoText(const std::string& value);
@@ -157,6 +161,8 @@ private:
     TevTutorialItem* GetNextTutorialItem(const TevTutorialItemDefinition& definition) const;
     static TevTutorialItem* GetNextTutorialItemByDefinition(const TevTutorialItemDefinition& definition);
     void NextTutorialItem();
+    // Removes HandleOnCurrentItemCompleted from the current item, when it is listening.
+    void StopFollowingCurrentItem();
     void SetIndicatorPosition(eng::UiRect* point);
     void SetInfoPanelPosition(eng::Transform* point);
     void SetInfoText(const std::string& value);

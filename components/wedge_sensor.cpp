@@ -44,11 +44,33 @@ void WedgeSensor::OnEditorValidate() {
     mesh_ = CreateWedgeMesh();
 }
 
+namespace {
+
+// Frame counts at which the remainder of frame count / interval is exactly 0
+// recur every `period` frames: an interval of m / 2^k (m odd) is met by the
+// multiples of m, a whole interval by its own multiples (2.5 every 5th frame,
+// 1.5 every 3rd, 0.25 every frame). 0 when the interval is no positive finite
+// number.
+double RemainderPeriod(float interval) {
+    double period = std::fabs(static_cast<double>(interval));
+    if (!(period > 0.0) || !std::isfinite(period)) return 0.0;
+    while (period != std::floor(period)) period *= 2.0;  // exact: at most 149 doublings
+    return period;
+}
+
+}  // namespace
+
 bool WedgeSensor::ScansInFrame(long long frameCount) const {
-    // A whole number of frames between scans, at least one. An interval
-    // beyond any frame count (a frequency of 0) scans only at frame 0.
-    const double frames = std::max(1.0, std::round(static_cast<double>(scanInterval_)));
-    if (!(frames < 1e15)) return frameCount == 0;
+    // The remainder rule wherever it recurs within kLongestScanPeriod frames.
+    // An interval that only approximates a fraction (1 / 30 as a float is
+    // 8947849 / 2^28) would scan at frame 0 and then practically never; such an
+    // interval scans every max(1, round(interval)) frames instead.
+    double frames = RemainderPeriod(scanInterval_);
+    if (!(frames > 0.0) || frames > kLongestScanPeriod) {
+        frames = std::max(1.0, std::round(static_cast<double>(scanInterval_)));
+        // An interval beyond any frame count (a frequency of 0) scans only at frame 0.
+        if (!(frames < 1e15)) return frameCount == 0;
+    }
     return frameCount % static_cast<long long>(frames) == 0;
 }
 

@@ -6,9 +6,13 @@
 // OnObjectDetected for each, and leaves them in Objects() until the next scan.
 //
 // Scan rate: scanInterval is 1 / scanFrequency; the sensor scans in the
-// frames whose frame count is a multiple of max(1, round(scanInterval)):
-// 30 (the default) and 1 scan every frame, 0.5 every second frame, 0.25
-// every fourth.
+// frames whose frame count leaves a remainder of exactly 0 when divided by
+// scanInterval: a frequency of 1 scans every frame, 0.5 every second frame,
+// 0.25 every fourth, 0.4 (an interval of 2.5) every fifth, 2/3 (1.5) every
+// third. Where that rule would scan at frame 0 and then practically never (it
+// recurs only after more than kLongestScanPeriod frames, as for the default
+// 30, whose interval as a float is 8947849 / 2^28), the sensor scans every
+// max(1, round(scanInterval)) frames instead: every frame for 30.
 //
 // In sight: no farther than `distance`; the angle between the flattened
 // direction to the target and the forward axis no more than `angle` (a
@@ -47,6 +51,9 @@ namespace tev {
 class WedgeSensor : public eng::Component {
 public:
     static constexpr int kMaxColliders = 50;
+    // The longest recurrence, in frames, of the remainder rule that the scan
+    // rate follows (about 18 minutes at 60 frames a second).
+    static constexpr double kLongestScanPeriod = 65536.0;
 
     // Settings
     eng::LayerMask scanLayers;       // no layer

@@ -2,11 +2,11 @@
 
 #include <array>
 
+#include "engine/core/debug_draw.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/tween/tween.h"
 #include "foundation/debug.h"
-#include "gameplay/debug_shapes.h"
 #include "gameplay/public_enums.h"
 #include "gameplay/rope_snake.h"
 #include "gameplay/shared_pieces.h"
@@ -166,10 +166,14 @@ void Human_AI::SetAnim() {
 
 void Human_AI::OnDrawDebug() {
     const eng::Vector3 position = transform().position();
-    DebugShapes::WireSphere(position, lineOfSight, eng::Color{1.0f, 0.0f, 0.0f, 1.0f});
-    DebugShapes::WireSphere(position, tailLineOfSight, eng::Color{0.0f, 0.0f, 1.0f, 1.0f});
-    DebugShapes::WireSphere(position, wallLineOfSight, eng::Color{1.0f, 0.92156863f, 0.015686275f, 1.0f});
-    DebugShapes::WireCube(currentTargetPos, 2.0f, eng::Color{0.0f, 0.0f, 0.0f, 1.0f});
+    eng::DebugDraw::SetColor(eng::Color{1.0f, 0.0f, 0.0f, 1.0f});
+    eng::DebugDraw::WireSphere(position, lineOfSight);
+    eng::DebugDraw::SetColor(eng::Color{0.0f, 0.0f, 1.0f, 1.0f});
+    eng::DebugDraw::WireSphere(position, tailLineOfSight);
+    eng::DebugDraw::SetColor(eng::Color{1.0f, 0.92156863f, 0.015686275f, 1.0f});
+    eng::DebugDraw::WireSphere(position, wallLineOfSight);
+    eng::DebugDraw::SetColor(eng::Color{0.0f, 0.0f, 0.0f, 1.0f});
+    eng::DebugDraw::WireCube(currentTargetPos, eng::Vector3{2.0f, 2.0f, 2.0f});
 }
 
 // ---- EscapeChecker ---------------------------------------------------------

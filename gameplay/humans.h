@@ -92,8 +92,9 @@ public:
     void OnContactBegin(const eng::Collision& collision) override;
     void OnZoneEnter(eng::Collider& other) override;
     void OnZoneExit(eng::Collider& other) override;
-    // Wire spheres of the sight radii and a cube at the destination, for a
-    // debug view (see debug_shapes.h).
+    // Wire spheres of the sight radii (red: the head, blue: the tail, yellow:
+    // the walls) and a black wire cube at the destination, through
+    // eng::DebugDraw (shown by the window under --debug-draw).
     void OnDrawDebug() override;
     std::string TypeName() const override { return "game::Human_AI"; }
 

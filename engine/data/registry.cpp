@@ -23,7 +23,7 @@ const std::vector<FieldInfo>& TypeInfo::fields() const {
 
 const FieldInfo* TypeInfo::FindField(std::string_view fieldName) const {
     for (const FieldInfo& f : fields())
-        if (f.name == fieldName) return &f;
+        if (f.IsNamed(fieldName)) return &f;
     return nullptr;
 }
 
@@ -451,7 +451,7 @@ void ReadStruct(const Json& j, void* owner, const std::vector<FieldInfo>& fields
         if (key.rfind("//", 0) == 0) continue;  // a comment in a hand-written file
         const FieldInfo* field = nullptr;
         for (const FieldInfo& f : fields)
-            if (f.name == key) field = &f;
+            if (f.IsNamed(key)) field = &f;
         if (!field) {
             std::string names;
             for (const FieldInfo& f : fields) names += (names.empty() ? "" : ", ") + f.name;

@@ -37,7 +37,8 @@
 // null or an absent field leaves the default (a null reference reads as none).
 // A field may carry inspector attributes (FieldAttribute), marked right after
 // it is bound: b.Field("hp", &T::hp).Attribute(MyAttribute{}); they only tell
-// an editor how to show the field.
+// an editor how to show the field. A renamed field keeps reading its earlier
+// name with .FormerName("old") right after it is bound.
 // The JSON format is described in engine/data/README.md.
 #pragma once
 
@@ -134,8 +135,17 @@ struct FieldInfo {
     std::function<Json(const void* owner, WriteContext&)> write;
     std::function<void(void* owner, const Json&, ReadContext&)> read;  // throws FieldError
     std::vector<std::shared_ptr<const FieldAttribute>> attributes;   // in the order marked
+    // Earlier names of the field that files may still use: read like `name`, never written.
+    std::vector<std::string> formerNames;
 
     std::string kind() const { return kindName ? kindName() : std::string("?"); }
+    // True when a file key names this field (its name or a former name).
+    bool IsNamed(std::string_view key) const {
+        if (name == key) return true;
+        for (const std::string& former : formerNames)
+            if (former == key) return true;
+        return false;
+    }
     // The first attribute of kind A on this field, null when it has none.
     template <class A>
     const A* FindAttribute() const {
@@ -270,6 +280,11 @@ public:
     template <class A>
     TypeBinder& Attribute(A attribute);
 
+    // Lets files name the field bound just before by an earlier name too; it
+    // is read like the field's name and never written:
+    //   b.Field("anim", &T::anim).FormerName("animator");
+    TypeBinder& FormerName(std::string former);
+
     // The fields that base class B binds in its own Bind.
     template <class B>
     TypeBinder& Base() {
@@ -329,7 +344,7 @@ template <class T>
 void TypeBinder<T>::Add(FieldInfo f) {
     lastAdded_ = false;
     for (const FieldInfo& existing : fields_) {
-        if (existing.name == f.name) {
+        if (existing.IsNamed(f.name)) {
             detail::ReportBindError(typeid(T), "field '" + f.name + "' is bound twice");
             return;
         }
@@ -341,6 +356,22 @@ void TypeBinder<T>::Add(FieldInfo f) {
     }
     fields_.push_back(std::move(f));
     lastAdded_ = true;
+}
+
+template <class T>
+TypeBinder<T>& TypeBinder<T>::FormerName(std::string former) {
+    if (!lastAdded_) {
+        detail::ReportBindError(typeid(T), "a former name must follow the Field or Property it names");
+        return *this;
+    }
+    for (const FieldInfo& existing : fields_) {
+        if (existing.IsNamed(former)) {
+            detail::ReportBindError(typeid(T), "former name '" + former + "' is already a field's name");
+            return *this;
+        }
+    }
+    fields_.back().formerNames.push_back(std::move(former));
+    return *this;
 }
 
 template <class T>

@@ -167,11 +167,19 @@ TEST_F(CameraManagerTest, TheManagerSurvivesTheDestructionOfItsLiveCamera) {
     EXPECT_EQ(manager->ActiveCamera(), nullptr);
     EXPECT_EQ(manager->Shake(), nullptr);
     manager->ReturnToPreviousCamera();
-    EXPECT_EQ(manager->cameras().size(), 1u);
-    manager->SetCamera(0);  // away from the destroyed camera: only the new one is touched
+    // The destroyed camera keeps its slot: index 1 still means CamB.
+    EXPECT_EQ(manager->cameras(), (std::vector<TevCameraBase*>{nullptr, b}));
+    manager->SetCamera(0);  // a destroyed slot: nothing happens
+    EXPECT_EQ(manager->selectedCameraIndex(), 0);
+    EXPECT_FALSE(b->Active());
+    manager->SetCamera(1);  // away from the destroyed camera: only the new one is touched
     EXPECT_EQ(manager->ActiveCamera(), b);
     EXPECT_TRUE(b->Active());
-    EXPECT_EQ(manager->previousCameraIndex(), -1);
+    EXPECT_EQ(manager->selectedCameraIndex(), 1);
+    EXPECT_EQ(manager->previousCameraIndex(), 0);
+    manager->ReturnToPreviousCamera();  // back to the destroyed one: nothing happens
+    EXPECT_EQ(manager->ActiveCamera(), b);
+    EXPECT_TRUE(b->Active());
 
     // A switch to a destroyed camera (held elsewhere) does nothing.
     Ref<TevCameraBase> held(b);
@@ -180,10 +188,45 @@ TEST_F(CameraManagerTest, TheManagerSurvivesTheDestructionOfItsLiveCamera) {
     Frames(1);
     manager->SetCamera(held.get());
     manager->SetCamera(0);
+    manager->SetCamera(1);
     manager->ReturnToPreviousCamera();
     manager->SetCamera<TevRigVibrationCamera>();
     EXPECT_EQ(manager->ActiveCamera(), nullptr);
-    EXPECT_TRUE(manager->cameras().empty());
+    EXPECT_EQ(manager->cameras(), (std::vector<TevCameraBase*>{nullptr, nullptr}));
+}
+
+TEST_F(CameraManagerTest, IndicesKeepTheirCamerasAfterADestructionAndLaterCamerasAppend) {
+    // CamC joins by a switch (slot 2), then CamA (slot 0) goes.
+    TevCameraBase* c = nullptr;
+    for (TevCameraBase* camera : Object::FindObjectsOfType<TevCameraBase>(true)) {
+        if (camera->objectName() == "CamC") c = camera;
+    }
+    ASSERT_NE(c, nullptr);
+    c->sceneObject().SetActive(true);
+    manager->SetCamera(c);
+    ASSERT_EQ(manager->selectedCameraIndex(), 2);
+    manager->SetCamera(&b->sceneObject());  // remembers slot 1 for CamB's object
+    Object::Destroy(&a->sceneObject());
+    Frames(1);
+
+    manager->SetCamera(2);
+    EXPECT_EQ(manager->ActiveCamera(), c);
+    manager->SetCamera(1);
+    EXPECT_EQ(manager->ActiveCamera(), b);
+    EXPECT_EQ(manager->previousCameraIndex(), 2);
+    manager->ReturnToPreviousCamera();
+    EXPECT_EQ(manager->ActiveCamera(), c);
+    manager->SetCamera(&b->sceneObject());  // the remembered slot still means CamB
+    EXPECT_EQ(manager->ActiveCamera(), b);
+    EXPECT_FALSE(c->Active());
+
+    // A camera registered after the destruction takes a new slot at the end.
+    SceneObject* late = Make("Late");
+    late->AddComponent<VirtualCamera>();
+    auto& lateRig = late->AddComponent<TevRigCamera>();
+    manager->SetCamera(&lateRig);
+    EXPECT_EQ(manager->selectedCameraIndex(), 3);
+    EXPECT_EQ(manager->cameras(), (std::vector<TevCameraBase*>{nullptr, b, c, &lateRig}));
 }
 
 TEST_F(CameraManagerTest, ARigCameraWithoutRigPiecesDoesNothingWithOneWarning) {

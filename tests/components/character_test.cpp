@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "components/character.h"
+#include "engine/data/prefab.h"
+#include "engine/data/registry.h"
 #include "engine/media/media.h"
 #include "engine/physics/character_controller.h"
 #include "engine/physics/physics.h"
@@ -162,6 +164,33 @@ TEST_F(CharacterTest, TheAnimatorIsFoundOnTheObjectFirstThenOnAChildAndKept) {
     EXPECT_EQ(animation->Animator(), &own);
     auto* other = &Make("Other")->AddComponent<TukCharacterAnimationController>();
     EXPECT_EQ(other->Animator(), nullptr);  // none on it or its children
+}
+
+TEST_F(CharacterTest, TheAnimatorSettingLoadsUnderItsNameAndUnderItsEarlierName) {
+    for (const char* key : {"anim", "animator"}) {
+        SCOPED_TRACE(key);
+        const Json root = {
+            {"name", "Loaded"},
+            {"components", Json::array({{{"type", "TukCharacterAnimationController"}, {key, "#model"}}})},
+            {"children", Json::array({{{"name", "Model"}, {"id", "model"},
+                                       {"components", Json::array({{{"type", "Animator"}}})}}})}};
+        std::string error;
+        Prefab* prefab = Prefab::FromJson(root, std::string("with ") + key, &error);
+        ASSERT_NE(prefab, nullptr) << error;
+        SceneObject* loaded = Instantiate(*prefab);
+        ASSERT_NE(loaded, nullptr);
+        auto* controller = loaded->GetComponent<TukCharacterAnimationController>();
+        ASSERT_NE(controller, nullptr);
+        // Held from the file (not found later by the lookup).
+        EXPECT_EQ(controller->anim.get(), loaded->transform().GetChild(0)->sceneObject().GetComponent<Animator>());
+    }
+    // Files are written with the field's name only.
+    const TypeInfo* type = TypeRegistry::Instance().Of<TukCharacterAnimationController>();
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->FindField("animator"), type->FindField("anim"));
+    std::vector<std::string> names;
+    for (const FieldInfo& f : type->fields()) names.push_back(f.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"anim", "parameterSettings"}));
 }
 
 TEST_F(CharacterTest, MissingCollaboratorsDoNothingWithOneWarningEach) {

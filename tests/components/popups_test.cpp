@@ -180,20 +180,40 @@ TEST_F(PopupsTest, RevertParentWithAnEmptyStackGoesToTheSceneRoot) {
     EXPECT_EQ(manager->transform().parent(), nullptr);
 }
 
-TEST_F(PopupsTest, ShowRegistersTheCopyItMakesSoCopiesDoNotPileUp) {
+TEST_F(PopupsTest, ShowTakesNoKeyAndLeavesNoCopiesBehind) {
     auto& placed = Find<TestPopup>("Placed");
-    placed.Show();
+    eng::SceneObject* owner = eng::SceneObject::Find("Owner");
+    for (int i = 0; i < 3; ++i) placed.Show();
     EXPECT_TRUE(placed.IsVisible());
-    EXPECT_EQ(Keys(), (std::vector<std::string>{"display_kit_test::TestPopup"}));
-    placed.Show();
-    placed.Show();
-    EXPECT_EQ(Alive<TestPopup>(), 2u);  // the placed one and one copy
-    manager->RemoveAll();
+    EXPECT_TRUE(Keys().empty());
     Frames(1);
-    EXPECT_EQ(Alive<TestPopup>(), 1u);
+    EXPECT_EQ(Alive<TestPopup>(), 1u);  // only the placed one: each copy a show made is gone
 
+    // The type forms still make a new copy each time, none of them registered.
+    TestPopup* a = manager->GetOrAdd<TestPopup>(owner);
+    TestPopup* b = manager->GetOrAdd<TestPopup>(owner);
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(Keys().empty());
+
+    // A caller's own key equal to the type's full name is free.
+    TestPopup* keyed = manager->GetOrAdd<TestPopup>("display_kit_test::TestPopup");
+    ASSERT_NE(keyed, nullptr);
+    EXPECT_FALSE(log->Contains(eng::LogLevel::Warning, "Couldn't create pop-up"));
+    EXPECT_EQ(Keys(), (std::vector<std::string>{"display_kit_test::TestPopup"}));
+
+    // With a pop-up of its type registered, a show makes and destroys nothing.
+    placed.Show();
+    Frames(1);
+    EXPECT_EQ(Alive<TestPopup>(), 4u);  // placed, a, b and the keyed one
+    EXPECT_EQ(Keys(), (std::vector<std::string>{"display_kit_test::TestPopup"}));
+
+    // Hide of the unkeyed placed pop-up only marks it hidden.
     placed.Hide();
     EXPECT_FALSE(placed.IsVisible());
+    Frames(1);
+    EXPECT_EQ(Alive<TestPopup>(), 4u);
+    EXPECT_EQ(Keys(), (std::vector<std::string>{"display_kit_test::TestPopup"}));
 }
 
 TEST_F(PopupsTest, HideAndTeardownRemoveTheRegisteredPopup) {

@@ -160,6 +160,58 @@ TEST_F(TutorialTest, OnTheFinalScreenTheLastAutoHandledStepStillTakesTouches) {
     EXPECT_FALSE(controller->sceneObject().activeSelf());
 }
 
+TEST_F(TutorialTest, AnItemThatCompletesAfterClosingOrReopeningMovesNothing) {
+    struct Case {
+        const char* name;
+        bool close;   // Quit while step 1 runs
+        bool reopen;  // enabled again (or opened again) before the first OK
+        bool activeAfter;
+    };
+    const Case cases[] = {
+        {"closed", true, false, false},
+        {"closed and opened again", true, true, true},
+        {"opened again while on a step", false, true, true},
+    };
+    auto* counter = Object("Step 1").GetComponent<StepCounter>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!controller->sceneObject().activeSelf()) controller->sceneObject().SetActive(true);
+        Ok().onClick.Invoke();
+        ASSERT_EQ(controller->CurrentItem(), step[1]);
+        if (c.close) Find<eng::Button>("Quit").onClick.Invoke();
+        if (c.reopen) {
+            if (c.close) {
+                controller->sceneObject().SetActive(true);
+            } else {
+                controller->Open();
+            }
+        }
+        const int index = controller->Index();
+        const bool okShown = Object("OK").activeSelf();
+        const bool indicatorShown = IndicatorShown();
+        const int completed = counter->completed;
+
+        // The game completes the item afterwards: its own listeners run, the walk stays put.
+        step[1]->Complete();
+        EXPECT_EQ(counter->completed, completed + 1);
+        EXPECT_EQ(controller->Index(), index);
+        EXPECT_EQ(Object("OK").activeSelf(), okShown);
+        EXPECT_EQ(IndicatorShown(), indicatorShown);
+        EXPECT_FALSE(step[2]->IsRunning());
+        EXPECT_EQ(controller->sceneObject().activeSelf(), c.activeAfter);
+
+        // An opened walk still starts at the first OK and follows the item it shows.
+        if (c.activeAfter) {
+            Ok().onClick.Invoke();
+            EXPECT_EQ(controller->CurrentItem(), step[1]);
+            step[1]->Complete();
+            EXPECT_EQ(controller->CurrentItem(), step[2]);
+            step[2]->Complete();
+            Find<eng::Button>("Quit").onClick.Invoke();
+        }
+    }
+}
+
 struct ListCase {
     const char* name;
     std::vector<bool> enabled;  // empty: no definitions at all

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "alloc_counter.h"
 #include "components/wedge_sensor.h"
 #include "engine/core/debug_draw.h"
 #include "engine/media/media.h"
@@ -97,30 +98,56 @@ TEST_F(WedgeSensorTest, TheLineOfSightRunsHalfTheHeightAboveBothEnds) {
     EXPECT_FALSE(sensor.IsInSightForTest(*target));
 }
 
-TEST_F(WedgeSensorTest, TheScanRateIsAWholeNumberOfFrames) {
+TEST_F(WedgeSensorTest, TheScanRateFollowsTheRemainderRuleAndFallsBackWhereItNeverRecurs) {
     struct Case {
         float frequency;
-        std::vector<int> scannedFrames;  // of frames 1..8
+        float interval;                  // 1 / frequency as the sensor holds it
+        std::vector<int> scannedFrames;  // of frames 1..15
     };
     const Case cases[] = {
-        {30.0f, {1, 2, 3, 4, 5, 6, 7, 8}},
-        {1.0f, {1, 2, 3, 4, 5, 6, 7, 8}},
-        {0.5f, {2, 4, 6, 8}},
-        {0.25f, {4, 8}},
+        {0.4f, 2.5f, {5, 10, 15}},
+        {2.0f / 3.0f, 1.5f, {3, 6, 9, 12, 15}},
+        {1.0f, 1.0f, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+        {0.5f, 2.0f, {2, 4, 6, 8, 10, 12, 14}},
+        {0.25f, 4.0f, {4, 8, 12}},
+        // 1/30 as a float recurs only every 8947849 frames: every max(1, round(1/30)) = 1 frame.
+        {30.0f, 1.0f / 30.0f, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.frequency);
         WedgeSensor& sensor = MakeSensor();
         sensor.scanFrequency = c.frequency;
         sensor.OnEditorValidate();
+        ASSERT_EQ(sensor.scanInterval(), c.interval);
+        EXPECT_TRUE(sensor.ScansInFrame(0));
         std::vector<int> scanned;
-        for (long long f = 1; f <= 8; ++f) {
+        for (long long f = 1; f <= 15; ++f) {
             if (sensor.ScansInFrame(f)) scanned.push_back(static_cast<int>(f));
         }
         EXPECT_EQ(scanned, c.scannedFrames);
         Object::Destroy(&sensor.sceneObject());
         Frames(1);
     }
+}
+
+TEST_F(WedgeSensorTest, AScanWithListenersAllocatesNothing) {
+    WedgeSensor& sensor = MakeSensor();
+    for (int i = 0; i < 3; ++i) Target({static_cast<float>(i) - 1.0f, 0, 4});
+    int detections = 0;
+    SceneObject* last = nullptr;
+    sensor.OnObjectDetected.Add([&](SceneObject& o) {
+        ++detections;
+        last = &o;
+    });
+    sensor.OnObjectDetected.Add([&](SceneObject&) { ++detections; });
+    sensor.ScanForTest();
+    ASSERT_EQ(detections, 6);
+    ASSERT_NE(last, nullptr);
+    const long allocations = CountAllocations([&] {
+        for (int i = 0; i < 10; ++i) sensor.ScanForTest();
+    });
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(detections, 66);
 }
 
 TEST_F(WedgeSensorTest, TheDefaultSensorScansEveryFrame) {

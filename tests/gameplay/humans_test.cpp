@@ -2,8 +2,8 @@
 // zones, and the escape zones.
 #include <set>
 
+#include "engine/core/debug_draw.h"
 #include "engine/nav/nav.h"
-#include "gameplay/debug_shapes.h"
 #include "gameplay_fixture.h"
 
 namespace gameplay_test {
@@ -343,21 +343,38 @@ TEST_F(HumansTest, EnteringAnEscapeZoneSetsEscapedEveryTimeAndPublishesNothing) 
     EXPECT_EQ(hud.manager->gameStatus, enGameStatus::InPlay);
 }
 
-TEST_F(HumansTest, DebugViewDescribesTheSightRadiiAndTheDestination) {
+TEST_F(HumansTest, TheDebugPassDrawsTheSightRadiiAndTheDestinationAfresh) {
     Human_AI& human = MakeHuman({1, 0, 0}, 4.0f, 1.5f);
     human.tailLineOfSight = 2.0f;
     human.currentTargetPos = {3, 0, 3};
-    human.OnDrawDebug();
-    const auto& shapes = DebugShapes::Shapes();
-    ASSERT_EQ(shapes.size(), 4u);
-    EXPECT_FLOAT_EQ(shapes[0].size, 4.0f);
-    EXPECT_EQ(shapes[0].color, Color(1, 0, 0, 1));
-    EXPECT_FLOAT_EQ(shapes[1].size, 2.0f);
-    EXPECT_FLOAT_EQ(shapes[2].size, 1.5f);
-    EXPECT_EQ(shapes[2].color, Color(1.0f, 0.92156863f, 0.015686275f, 1.0f));
-    EXPECT_EQ(shapes[3].kind, DebugShape::Kind::WireCube);
-    EXPECT_EQ(shapes[3].center, Vector3(3, 0, 3));
-    EXPECT_FLOAT_EQ(shapes[3].size, 2.0f);
+    Frames();
+    const Vector3 at = human.transform().position();
+    // Every pass draws the same four shapes: the record starts empty each time.
+    for (int pass = 0; pass < 3; ++pass) {
+        SCOPED_TRACE(pass);
+        const std::vector<eng::DebugShape>& shapes = eng::DebugDraw::RunPass();
+        ASSERT_EQ(shapes.size(), 4u);
+        struct Expected {
+            eng::DebugShape::Kind kind;
+            float radius;
+            Color color;
+        };
+        const Expected expected[] = {
+            {eng::DebugShape::Kind::WireSphere, 4.0f, Color(1, 0, 0, 1)},
+            {eng::DebugShape::Kind::WireSphere, 2.0f, Color(0, 0, 1, 1)},
+            {eng::DebugShape::Kind::WireSphere, 1.5f, Color(1.0f, 0.92156863f, 0.015686275f, 1.0f)},
+        };
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(shapes[i].kind, expected[i].kind) << i;
+            EXPECT_EQ(shapes[i].a, at) << i;
+            EXPECT_FLOAT_EQ(shapes[i].radius, expected[i].radius) << i;
+            EXPECT_EQ(shapes[i].color, expected[i].color) << i;
+        }
+        EXPECT_EQ(shapes[3].kind, eng::DebugShape::Kind::WireCube);
+        EXPECT_EQ(shapes[3].a, Vector3(3, 0, 3));
+        EXPECT_EQ(shapes[3].size, Vector3(2, 2, 2));
+        EXPECT_EQ(shapes[3].color, Color(0, 0, 0, 1));
+    }
 }
 
 }  // namespace

@@ -160,5 +160,46 @@ TEST_F(RegistryTest, FieldNamesTheFileFormatUsesAreRefusedWithAnError) {
     EXPECT_TRUE(log->Contains(eng::LogLevel::Error, "field name 'type'")) << LogText();
 }
 
+// A struct whose field was renamed from "velocity" to "speed".
+struct Renamed {
+    float speed = 0.0f;
+    int count = 0;
+    static void Bind(eng::TypeBinder<Renamed>& b) {
+        b.Field("speed", &Renamed::speed).FormerName("velocity").Field("count", &Renamed::count);
+    }
+};
+
+TEST_F(RegistryTest, ARenamedFieldReadsItsEarlierNameAndWritesOnlyItsName) {
+    EXPECT_FLOAT_EQ(Read<Renamed>("{\"velocity\": 3}").speed, 3.0f);
+    EXPECT_FLOAT_EQ(Read<Renamed>("{\"speed\": 4}").speed, 4.0f);
+    EXPECT_FLOAT_EQ(Read<Renamed>("{\"velocity\": 3, \"speed\": 4}").speed, 4.0f);  // the later key wins
+    EXPECT_EQ(Write(Renamed{2.5f, 1}), Json::parse("{\"speed\": 2.5, \"count\": 1}"));
+    EXPECT_EQ(ReadError<Renamed>("{\"speeds\": 1}"), ": unknown field 'speeds' (fields: speed, count)");
+}
+
+struct BadFormerNames {
+    int a = 0;
+    int b = 0;
+    static void Bind(eng::TypeBinder<BadFormerNames>& b) {
+        b.FormerName("first")                                     // names no field
+            .Field("a", &BadFormerNames::a)
+            .FormerName("a")                                      // the field's own name
+            .Field("b", &BadFormerNames::b)
+            .FormerName("old")
+            .Field("old", &BadFormerNames::a);                    // a field under a taken former name
+    }
+};
+
+TEST_F(RegistryTest, FormerNamesThatNameNothingOrClashAreRefusedWithAnError) {
+    std::vector<eng::FieldInfo> fields;
+    eng::detail::BindFields<BadFormerNames>(fields);
+    ASSERT_EQ(fields.size(), 2u);
+    EXPECT_TRUE(fields[0].formerNames.empty());
+    EXPECT_EQ(fields[1].formerNames, std::vector<std::string>{"old"});
+    EXPECT_TRUE(log->Contains(eng::LogLevel::Error, "a former name must follow the Field or Property")) << LogText();
+    EXPECT_TRUE(log->Contains(eng::LogLevel::Error, "former name 'a' is already a field's name")) << LogText();
+    EXPECT_TRUE(log->Contains(eng::LogLevel::Error, "field 'old' is bound twice")) << LogText();
+}
+
 }  // namespace
 }  // namespace datatest

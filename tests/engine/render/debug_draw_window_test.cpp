@@ -123,12 +123,15 @@ protected:
         if (!dir.empty()) fs::remove_all(dir);
     }
 
-    // Runs the fixture scene for a few frames and reads the screenshot.
-    Picture Screenshot(const std::string& extra) const {
-        const fs::path assets = fs::path(__FILE__).parent_path() / "fixtures" / "debug_draw";
+    // Runs the fixture scene (or, with `gameAssets`, the game's first level)
+    // for a few frames and reads the screenshot.
+    Picture Screenshot(const std::string& extra, bool gameAssets = false) const {
+        // From the source tree: the program runs in a directory of its own.
+        const fs::path assets = fs::path(SNAKEHUNT_SOURCE_DIR) / "tests" / "engine" / "render" / "fixtures" / "debug_draw";
+        const std::string assetsArg = gameAssets ? "" : " --assets '" + assets.string() + "'";
         const fs::path err = dir / "stderr.txt";
-        const std::string command = "cd '" + dir.string() + "' && '" + program.string() + "' --assets '" +
-                                    assets.string() + "' --frames 5 --screenshot shot.png " + extra +
+        const std::string command = "cd '" + dir.string() + "' && '" + program.string() + "'" + assetsArg +
+                                    " --frames 5 --screenshot shot.png " + extra +
                                     " --data-dir '" + (dir / "data").string() + "' >/dev/null 2>'" +
                                     err.string() + "'";
         const int raw = std::system(command.c_str());
@@ -158,6 +161,24 @@ TEST_F(DebugDrawProgram, DebugDrawSwitchShowsTheDrawersLinesOverTheScene) {
     // wire sphere sits to its right.
     EXPECT_GT(RowsWith(drawn, 270, 20, 470, IsRed), 430);
     EXPECT_GT(PixelsWith(drawn, IsGreen), 200);
+}
+
+// The humans of the first level draw their sight radii (red, blue, yellow)
+// and their destinations (black) through the drawing pass. The level's light
+// darkens the overlay (pure red shows as about 166, 0, 0), so the colour
+// tests look for the hue, not the full brightness.
+TEST_F(DebugDrawProgram, TheFirstLevelShowsTheHumansShapesOnlyUnderTheSwitch) {
+    const auto isLineRed = [](const Rgb& px) { return px.r > 120 && px.g < 30 && px.b < 30; };
+    const auto isLineYellow = [](const Rgb& px) { return px.r > 120 && px.g > 110 && px.b < 30; };
+    const Picture plain = Screenshot("", true);
+    ASSERT_EQ(plain.width, 540);
+    EXPECT_EQ(PixelsWith(plain, isLineRed), 0);
+    EXPECT_EQ(PixelsWith(plain, isLineYellow), 0);
+
+    const Picture drawn = Screenshot("--debug-draw", true);
+    ASSERT_EQ(drawn.width, 540);
+    EXPECT_GT(PixelsWith(drawn, isLineRed), 1000);
+    EXPECT_GT(PixelsWith(drawn, isLineYellow), 300);
 }
 
 }  // namespace
