@@ -13,7 +13,9 @@
 //                          folder in which build/ is this build; each must end
 //                          with status 0
 //
-// Each example is one test, named after its README and line.
+// The READMEs are read when the tests run, so a new or moved example is run
+// without rebuilding; a failure names the README and the line of the fence.
+// Each kind must have at least one example (else the reader is broken).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -43,9 +45,6 @@ struct Example {
     std::string where;  // README path and the line of its opening fence, e.g. "engine/data/README.md:98"
     std::string text;
 };
-
-// Names the example in gtest's messages.
-void PrintTo(const Example& example, std::ostream* os) { *os << example.where; }
 
 std::vector<std::string> Words(const std::string& text) {
     std::istringstream in(text);
@@ -99,12 +98,6 @@ std::vector<Example> ReadExamples(const std::string& kind) {
     return examples;
 }
 
-std::string TestName(const ::testing::TestParamInfo<Example>& info) {
-    std::string name;
-    for (char c : info.param.where) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
-}
-
 std::string LogText(eng::ScopedLogCapture& log) {
     std::string out;
     for (const eng::LogEntry& e : log->entries())
@@ -117,33 +110,43 @@ std::string ReadAll(const fs::path& file) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class ExampleTest : public e2e::E2eTest, public ::testing::WithParamInterface<Example> {
+class ReadmeExamples : public e2e::E2eTest {
 protected:
+    // The examples of one kind; the test fails when there is none.
+    static std::vector<Example> Examples(const std::string& kind) {
+        std::vector<Example> examples = ReadExamples(kind);
+        EXPECT_FALSE(examples.empty()) << "no README block marked " << kind;
+        return examples;
+    }
     // An engine on the shipped assets, set up as the game sets itself up,
-    // with a fresh progress store.
-    std::unique_ptr<eng::Engine> MakeEngine() {
+    // with a fresh progress store in `dataDir`.
+    std::unique_ptr<eng::Engine> MakeEngine(const fs::path& dataDir) {
+        eng::Preferences::ResetForTest();
         eng::Preferences::UseMemoryBackend();
         eng::EngineConfig config;
         config.assetsDir = assets;
-        config.dataDir = data.path();
+        config.dataDir = dataDir;
         auto engine = std::make_unique<eng::Engine>(config);
         eng::InstallDataModule(*engine);
         return engine;
     }
+
+    void PlayScene(const Example& example);
+    void PlayInputScript(const Example& example);
+    void WritePrefs(const Example& example);
+    void RunCommands(const Example& example);
 };
 
 // ---- scenes -------------------------------------------------------------------
 
-class SceneExample : public ExampleTest {};
-
-TEST_P(SceneExample, LoadsWithTheShippedTemplatesAndPlaysWithoutAnError) {
-    const Example& example = GetParam();
+void ReadmeExamples::PlayScene(const Example& example) {
     eng::Json document;
     std::string error;
-    ASSERT_TRUE(eng::ParseJsonText(example.text, document, error)) << example.where << ": " << error;
+    ASSERT_TRUE(eng::ParseJsonText(example.text, document, error)) << error;
 
     eng::ScopedLogCapture log;
-    auto engine = MakeEngine();
+    const e2e::TempDir dir;
+    auto engine = MakeEngine(dir.path());
     eng::LayerMask::SetLayerNames(eng::ReadLayerSettings((fs::path(assets) / "layers.json").string()));
     engine->SetSceneFileLoader([&](const std::string&, eng::SceneData& scene, std::string& why) {
         return eng::LoadSceneJson(document, example.where, scene, why);
@@ -155,15 +158,18 @@ TEST_P(SceneExample, LoadsWithTheShippedTemplatesAndPlaysWithoutAnError) {
     EXPECT_EQ(log->Count(eng::LogLevel::Error) + log->Count(eng::LogLevel::Exception), 0u) << LogText(log);
 }
 
-INSTANTIATE_TEST_SUITE_P(Readmes, SceneExample, ::testing::ValuesIn(ReadExamples("scene")), TestName);
+TEST_F(ReadmeExamples, ScenesLoadWithTheShippedTemplatesAndPlayWithoutAnError) {
+    for (const Example& example : Examples("scene")) {
+        SCOPED_TRACE(example.where);
+        PlayScene(example);
+    }
+}
 
 // ---- input scripts ------------------------------------------------------------
 
-class InputScriptExample : public ExampleTest {};
-
-TEST_P(InputScriptExample, SteersTheSnakeOnTheFirstLevel) {
-    const Example& example = GetParam();
-    auto engine = MakeEngine();
+void ReadmeExamples::PlayInputScript(const Example& example) {
+    const e2e::TempDir dir;
+    auto engine = MakeEngine(dir.path());
     std::string error;
     const auto script = eng::ScriptedInputDriver::Parse(example.text, example.where, &error);
     ASSERT_NE(script, nullptr) << error;
@@ -187,20 +193,24 @@ TEST_P(InputScriptExample, SteersTheSnakeOnTheFirstLevel) {
         << "the head moved by (" << moved.x << ", " << moved.z << ") from its start";
 }
 
-INSTANTIATE_TEST_SUITE_P(Readmes, InputScriptExample, ::testing::ValuesIn(ReadExamples("input-script")), TestName);
+TEST_F(ReadmeExamples, InputScriptsSteerTheSnakeOnTheFirstLevel) {
+    for (const Example& example : Examples("input-script")) {
+        SCOPED_TRACE(example.where);
+        PlayInputScript(example);
+    }
+}
 
 // ---- the preferences file -----------------------------------------------------
 
-class PrefsExample : public ExampleTest {};
-
-TEST_P(PrefsExample, IsWhatTheStoreWritesForItsEntries) {
-    const Example& example = GetParam();
+void ReadmeExamples::WritePrefs(const Example& example) {
     eng::Json shown;
     std::string error;
-    ASSERT_TRUE(eng::ParseJsonText(example.text, shown, error)) << example.where << ": " << error;
+    ASSERT_TRUE(eng::ParseJsonText(example.text, shown, error)) << error;
     ASSERT_TRUE(shown.is_object());
 
-    const fs::path file = data.path() / "prefs.json";
+    const e2e::TempDir dir;
+    const fs::path file = dir.path() / "prefs.json";
+    eng::Preferences::ResetForTest();
     eng::Preferences::UseFileBackend(file);
     for (const auto& [key, entry] : shown.items()) {
         ASSERT_TRUE(entry.is_object() && entry.size() == 1) << key;
@@ -214,31 +224,38 @@ TEST_P(PrefsExample, IsWhatTheStoreWritesForItsEntries) {
     EXPECT_EQ(ReadAll(file), example.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Readmes, PrefsExample, ::testing::ValuesIn(ReadExamples("prefs")), TestName);
-
-// ---- commands -----------------------------------------------------------------
-
-class CommandExample : public ExampleTest {};
-
-TEST_P(CommandExample, RunsFromAScratchFolderAndEndsWithStatusZero) {
-    const Example& example = GetParam();
-    // build/ is the folder of this test program; progress and temporary
-    // folders stay inside the scratch folder.
-    const fs::path buildDir = fs::read_symlink("/proc/self/exe").parent_path();
-    fs::create_directory_symlink(buildDir, data.path() / "build");
-    std::istringstream lines(example.text);
-    for (std::string line; std::getline(lines, line);) {
-        if (Words(line).empty() || line.starts_with("#")) continue;
-        const fs::path out = data.path() / "command-output.txt";
-        const std::string command = "cd '" + data.str() + "' && HOME='" + data.str() + "' XDG_DATA_HOME='" +
-                                    data.str() + "/share' TMPDIR='" + data.str() + "' " + line + " >'" +
-                                    out.string() + "' 2>&1";
-        const int raw = std::system(command.c_str());
-        const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        EXPECT_EQ(status, 0) << example.where << ": " << line << "\n" << ReadAll(out);
+TEST_F(ReadmeExamples, PrefsFilesAreWhatTheStoreWritesForTheirEntries) {
+    for (const Example& example : Examples("prefs")) {
+        SCOPED_TRACE(example.where);
+        WritePrefs(example);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Readmes, CommandExample, ::testing::ValuesIn(ReadExamples("command")), TestName);
+// ---- commands -----------------------------------------------------------------
+
+void ReadmeExamples::RunCommands(const Example& example) {
+    // build/ is the folder of this test program; progress and temporary
+    // folders stay inside the scratch folder.
+    const e2e::TempDir dir;
+    fs::create_directory_symlink(fs::read_symlink("/proc/self/exe").parent_path(), dir.path() / "build");
+    std::istringstream lines(example.text);
+    for (std::string line; std::getline(lines, line);) {
+        if (Words(line).empty() || line.starts_with("#")) continue;
+        const fs::path out = dir.path() / "command-output.txt";
+        const std::string command = "cd '" + dir.str() + "' && export HOME='" + dir.str() + "' XDG_DATA_HOME='" +
+                                    dir.str() + "/share' TMPDIR='" + dir.str() + "' && (" + line + ") >'" +
+                                    out.string() + "' 2>&1";
+        const int raw = std::system(command.c_str());
+        const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        EXPECT_EQ(status, 0) << line << "\n" << ReadAll(out);
+    }
+}
+
+TEST_F(ReadmeExamples, CommandsRunFromAScratchFolderAndEndWithStatusZero) {
+    for (const Example& example : Examples("command")) {
+        SCOPED_TRACE(example.where);
+        RunCommands(example);
+    }
+}
 
 }  // namespace
