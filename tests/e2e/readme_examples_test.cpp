@@ -214,7 +214,8 @@ void ReadmeExamples::WritePrefs(const Example& example) {
     eng::Preferences::UseFileBackend(file);
     for (const auto& [key, entry] : shown.items()) {
         ASSERT_TRUE(entry.is_object() && entry.size() == 1) << key;
-        const auto& [type, value] = *entry.items().begin();
+        const std::string type = entry.begin().key();
+        const eng::Json& value = entry.begin().value();
         if (type == "int") eng::Preferences::SetInt(key, value.get<int>());
         else if (type == "float") eng::Preferences::SetFloat(key, value.get<float>());
         else if (type == "string") eng::Preferences::SetString(key, value.get<std::string>());
