@@ -29,17 +29,25 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
     auto* framesOpt = cli.add_option("--frames", frames, "Stop after N frames")->check(WholeNumber(1, kMaxFrames));
     auto* secondsOpt = cli.add_option("--seconds", seconds, "Stop after S seconds of game time")
                            ->check(FiniteNumber(0, kMaxSeconds));
-    auto* frameTimeOpt = cli.add_option("--frame-time", o.frameTime, "Fixed frame time of headless runs, in seconds")
+    auto* frameTimeOpt = cli.add_option("--frame-time", o.frameTime,
+                                        "Fixed frame time of headless runs, in seconds (a frame longer than 1/3 s "
+                                        "counts as 1/3 s)")
                              ->check(FiniteNumber(1e-4, 1.0, true));
-    cli.add_option("--assets", o.assetsDir, "Assets folder")->check(CLI::ExistingDirectory);
+    cli.add_option("--assets", o.assetsDir,
+                   "Assets folder (default: the first assets/ with a build.json in the executable's folder or a folder "
+                   "above it, else the source tree's)")
+        ->check(CLI::ExistingDirectory);
     cli.add_option("--data-dir", o.dataDir, "Folder for progress and event logs");
-    auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random generator")->check(UnsignedNumber());
-    cli.add_option("--log-level", o.logLevel, "Least level logged: info, warning, error, exception")
+    auto* seedOpt =
+        cli.add_option("--seed", seed, "Seed of the random generator (default: the same fixed seed in every run)")
+            ->check(UnsignedNumber());
+    cli.add_option("--log-level", o.logLevel, "Least level logged to stderr: info, warning, error, exception")
         ->check([](const std::string& v) {
             eng::LogLevel level;
             return eng::ParseLogLevel(v, level) ? std::string() : "unknown log level '" + v + "'";
         });
-    cli.add_option("--input", o.inputScript, "Per-frame input script for headless runs")->check(CLI::ExistingFile);
+    cli.add_option("--input", o.inputScript, "Per-frame input script, headless or in the window")
+        ->check(CLI::ExistingFile);
     cli.add_option("--screenshot", o.screenshot, "Write the last drawn frame as a PNG when the run ends");
     cli.add_option("--font", o.fontFile, "Font file for the window's labels (default: DejaVu Sans, via fontconfig)")
         ->check(CLI::ExistingFile);

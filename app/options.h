@@ -20,7 +20,7 @@ struct Options {
     std::string dataDir;                 // empty: the user's data directory
     std::optional<unsigned long long> seed;
     std::string logLevel = "warning";
-    std::string inputScript;             // scripted input for headless runs
+    std::string inputScript;             // scripted input, headless or in the window
     std::string screenshot;              // PNG of the last drawn frame, written at the end
     std::string fontFile;                // label font of the window; empty: DejaVu Sans via fontconfig
     std::string scene;                   // development: open Scenes/<scene>.json instead of the boot scene
@@ -36,8 +36,9 @@ struct ParseResult {
 // Parses argv. Bad arguments yield exit code 2 and a message naming the problem.
 ParseResult ParseOptions(int argc, const char* const* argv);
 
-// The assets folder: `--assets` if given, else "assets" beside the executable,
-// else the source tree's assets folder. Empty when none exists.
+// The assets folder: `--assets` if given, else the first "assets" folder with a
+// build.json in the executable's folder or a folder above it, else the source
+// tree's assets folder. Empty when none exists.
 std::string ResolveAssetsDir(const std::string& given, const std::string& executablePath);
 // The data folder: `--data-dir` if given, else $XDG_DATA_HOME/snakehunt, else
 // ~/.local/share/snakehunt.

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -63,6 +66,31 @@ TEST(CommandLine, HelpAndVersionStopWithStatusZero) {
     const auto v = Parse({"--version"});
     EXPECT_EQ(v.exitCode, 0);
     EXPECT_NE(v.message.find("snakehunt"), std::string::npos);
+}
+
+// Without --assets the game looks for assets/build.json in the executable's
+// folder and then in every folder above it; the nearest one wins, and an
+// assets folder without build settings is passed over.
+TEST(CommandLine, AssetsAreFoundInTheNearestFolderAboveTheExecutable) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("snakehunt-assets-" + std::to_string(std::random_device{}()));
+    fs::create_directories(root / "a/b/c/bin");
+    auto assets = [&](const std::string& dir, bool withBuild) {
+        fs::create_directories(root / dir / "assets");
+        if (withBuild) std::ofstream(root / dir / "assets/build.json") << "{\"scenes\": []}";
+        return (root / dir / "assets").string();
+    };
+    const std::string exe = (root / "a/b/c/bin/snakehunt").string();
+    const std::string top = assets("a", true);
+    EXPECT_EQ(app::ResolveAssetsDir("", exe), top) << "three folders above";
+    assets("a/b/c", false);
+    EXPECT_EQ(app::ResolveAssetsDir("", exe), top) << "an assets folder without build.json is passed over";
+    const std::string near = assets("a/b", true);
+    EXPECT_EQ(app::ResolveAssetsDir("", exe), near) << "the nearest wins";
+    const std::string beside = assets("a/b/c/bin", true);
+    EXPECT_EQ(app::ResolveAssetsDir("", exe), beside) << "beside the executable";
+    EXPECT_EQ(app::ResolveAssetsDir("given", exe), "given");
+    fs::remove_all(root);
 }
 
 TEST(CommandLine, DataDirFollowsXdgThenHome) {

@@ -350,6 +350,54 @@ TEST_F(FaultTest, HugeRangesAndIntegersNeitherWrapNorAllocatePerFrame) {
     ExpectProgressKept();
 }
 
+// fire-crackle, started as a program (it is built beside this test): its
+// numbers are checked as written, like the game's and the simulator's, and a
+// bad one stops it with status 2 and the reason; the values its README allows
+// are taken, and the defaults still make the committed clip.
+TEST(ToolCommandLine, FireCrackleTakesOnlyNumbersAsWrittenAndSaysWhy) {
+    const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "tools" / "fire-crackle";
+    ASSERT_TRUE(fs::exists(program)) << program << " is not built";
+    const e2e::TempDir dir;
+    const fs::path wav = dir.path() / "out.wav";
+    const fs::path said = dir.path() / "said.txt";
+    auto run = [&](const std::string& args) {
+        fs::remove(wav);
+        const std::string command = "'" + program.string() + "' '" + wav.string() + "' " + args + " >'" +
+                                    said.string() + "' 2>&1";
+        const int raw = std::system(command.c_str());
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    };
+    const std::vector<std::vector<std::string>> refused = {
+        {"--seed", "abc"},      {"--seed", "4294967296"}, {"--seed", "-1"},         {"--seed", "7x"},
+        {"--seconds", "1.5xyz"}, {"--seconds", "0.049"},  {"--seconds", "60.5"},    {"--seconds", "nan"},
+        {"--rate", "7999"},     {"--rate", "192001"},     {"--rate", "22050.5"},    {"--rate", "abc"},
+    };
+    for (const auto& args : refused) {
+        EXPECT_EQ(run(args[0] + " " + args[1]), 2) << args[0] << " " << args[1];
+        EXPECT_NE(ReadAll(said).find("fire-crackle: " + args[0] + ": '" + args[1] + "' is not "), std::string::npos)
+            << ReadAll(said);
+        EXPECT_FALSE(fs::exists(wav)) << args[0] << " " << args[1];
+    }
+    const struct {
+        std::string args;
+        std::uintmax_t bytes;  // the header and two bytes a sample
+    } taken[] = {
+        {"--seconds 0.05", 44 + 2 * 1102},
+        {"--seconds 60 --rate 8000", 44 + 2 * 480000},
+        {"--seed 4294967295 --rate 192000 --seconds 0.1", 44 + 2 * 19200},
+        {"--seed 0", 44 + 2 * 33075},
+    };
+    for (const auto& c : taken) {
+        EXPECT_EQ(run(c.args), 0) << c.args << ": " << ReadAll(said);
+        EXPECT_EQ(fs::exists(wav) ? fs::file_size(wav) : 0, c.bytes) << c.args;
+    }
+    EXPECT_EQ(run(""), 0) << ReadAll(said);
+    EXPECT_EQ(ReadAll(wav), ReadAll(fs::path(e2e::AssetsDir()) / "Resources/FireSystem/Audio/FireCrackle.wav"))
+        << "the defaults no longer make the committed clip";
+    EXPECT_EQ(run("--help"), 0);
+    EXPECT_NE(ReadAll(said).find("--rate"), std::string::npos) << ReadAll(said);
+}
+
 // The count of levels advanced at the top of its range stays there when a
 // level is won (it used to wrap and be saved negative).
 TEST_F(FaultTest, TheLevelCountSaturatesAtTheTopOfItsRange) {

@@ -6,16 +6,19 @@
 //     bright noise or a sharp click that dies away within a few milliseconds;
 //   - the last 0.1 s fades into the first, so the clip loops without a seam.
 //
-//   fire-crackle OUTPUT.wav [--seconds S] [--rate HZ] [--seed N]
+//   fire-crackle OUTPUT.wav [--seconds S] [--rate HZ] [--seed N]   (--help for the ranges)
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "app/cli_parse.h"
 
 namespace {
 
@@ -78,32 +81,27 @@ std::vector<float> MakeCrackle(double seconds, int rate, unsigned seed) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Numbers are checked as written, like the game's and the simulator's:
+    // "abc", "1.5xyz" or a seed past 32 bits stop the program with the reason
+    // instead of turning into another number.
     std::string output;
     double seconds = 1.5;
-    int rate = 22050;
-    unsigned seed = 7;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&]() -> const char* {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "fire-crackle: %s needs a value\n", arg.c_str());
-                std::exit(2);
-            }
-            return argv[++i];
-        };
-        if (arg == "--seconds") seconds = std::atof(value());
-        else if (arg == "--rate") rate = std::atoi(value());
-        else if (arg == "--seed") seed = static_cast<unsigned>(std::strtoul(value(), nullptr, 10));
-        else if (!arg.empty() && arg[0] == '-') {
-            std::fprintf(stderr, "usage: fire-crackle OUTPUT.wav [--seconds S] [--rate HZ] [--seed N]\n");
-            return 2;
-        } else output = arg;
+    long long rate = 22050;
+    long long seed = 7;
+    CLI::App cli{"Writes the fire system's crackle sound, a loop made from seeded noise, as a 16-bit mono WAV file.",
+                 "fire-crackle"};
+    cli.add_option("OUTPUT", output, "The WAV file to write")->required();
+    cli.add_option("--seconds", seconds, "Length of the loop, 0.05 to 60 (default 1.5)")
+        ->check(app::FiniteNumber(0.05, 60, true));
+    cli.add_option("--rate", rate, "Samples per second, 8000 to 192000 (default 22050)")
+        ->check(app::WholeNumber(8000, 192000));
+    cli.add_option("--seed", seed, "Seed of the noise, 0 to 4294967295 (default 7)")
+        ->check(app::WholeNumber(0, std::numeric_limits<std::uint32_t>::max()));
+    if (const auto why = app::ParseCli(cli, "fire-crackle", argc, argv)) {
+        std::fprintf(why->exitCode == 0 ? stdout : stderr, "%s\n", why->message.c_str());
+        return why->exitCode;
     }
-    if (output.empty() || !(seconds > 0.05 && seconds <= 60) || rate < 8000 || rate > 192000) {
-        std::fprintf(stderr, "usage: fire-crackle OUTPUT.wav [--seconds S (0.05..60)] [--rate HZ] [--seed N]\n");
-        return 2;
-    }
-    const std::vector<float> s = MakeCrackle(seconds, rate, seed);
+    const std::vector<float> s = MakeCrackle(seconds, static_cast<int>(rate), static_cast<unsigned>(seed));
     std::vector<std::uint8_t> wav;
     const auto dataBytes = static_cast<std::uint32_t>(s.size() * 2);
     for (char c : std::string("RIFF")) wav.push_back(static_cast<std::uint8_t>(c));
@@ -122,9 +120,17 @@ int main(int argc, char** argv) {
         const auto q = static_cast<std::int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
         PutU16(wav, static_cast<std::uint16_t>(q));
     }
+    errno = 0;
     std::FILE* f = std::fopen(output.c_str(), "wb");
-    if (!f || std::fwrite(wav.data(), 1, wav.size(), f) != wav.size() || std::fclose(f) != 0) {
-        std::fprintf(stderr, "fire-crackle: cannot write %s\n", output.c_str());
+    bool written = f && std::fwrite(wav.data(), 1, wav.size(), f) == wav.size();
+    int error = errno;
+    if (f && std::fclose(f) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (!written) {
+        std::fprintf(stderr, "fire-crackle: cannot write %s: %s\n", output.c_str(),
+                     error ? std::strerror(error) : "write failed");
         return 1;
     }
     return 0;

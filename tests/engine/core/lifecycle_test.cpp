@@ -235,4 +235,18 @@ TEST(Time, ScaledAndUnscaledTimeAndTheFixedStepDelta) {
     EXPECT_EQ(eng::Time::frameCount(), 10);
 }
 
+// A stall (a breakpoint, a dragged window, --frame-time 1) becomes one frame
+// of at most a third of a second, never a jump that tunnels through walls.
+TEST(Time, AFrameLongerThanAThirdOfASecondCountsAsAThird) {
+    Engine engine;
+    for (const float dt : {1.0f, 0.34f, 1e9f}) {
+        engine.Step(dt);
+        EXPECT_FLOAT_EQ(eng::Time::unscaledDeltaTime(), 1.0f / 3.0f) << dt;
+        EXPECT_FLOAT_EQ(eng::Time::deltaTime(), 1.0f / 3.0f) << dt;
+    }
+    EXPECT_NEAR(eng::Time::time(), 1.0, 1e-6);
+    engine.Step(0.25f);
+    EXPECT_FLOAT_EQ(eng::Time::deltaTime(), 0.25f);
+}
+
 }  // namespace
