@@ -1,20 +1,24 @@
 // What every shipped level must hold to be playable, checked on the levels as
 // the game loads them: the pieces the game's components look for, a start
 // that does not give the level away, something to see for everything the
-// player meets, and a difficulty that grows from the tutorial to Level4.
+// player meets, a first frame of play that shows every human and exit clear
+// of the HUD, and a difficulty that grows from the tutorial to Level4.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "e2e_fixture.h"
 #include "engine/core/engine.h"
+#include "engine/media/camera.h"
 #include "engine/media/renderer.h"
 #include "engine/nav/navmesh_agent.h"
 #include "engine/physics/physics.h"
+#include "engine/ui/ui_pointer.h"
 #include "gameplay/humans.h"
 #include "gameplay/rope_snake.h"
 #include "gameplay/shared_pieces.h"
@@ -198,6 +202,110 @@ TEST_F(LevelsTest, EveryLevelIsPlayableAndTheyGetHarder) {
             for (const auto& colour : colours) kindsOfColour[colour].insert(category);
     for (const auto& [colour, kinds] : kindsOfColour)
         EXPECT_EQ(kinds.size(), 1u) << "#" << colour << " is used by " << kinds.size() << " kinds of thing";
+}
+
+// What a level's camera shows of an object at the first frame of play.
+struct OnScreen {
+    eng::Rect rect;         // the screen rectangle of its drawn bounds, pixels
+    bool inFront = true;    // every corner in front of the camera
+    float seen = 0;         // the share of its floor cells with a clear line from the camera past the walls
+};
+
+OnScreen Project(const eng::Camera& camera, const eng::SceneObject& object, eng::LayerMask walls) {
+    OnScreen out;
+    eng::Bounds box;
+    bool any = false;
+    for (const auto* renderer : object.GetComponentsInChildren<eng::MeshRenderer>()) {
+        if (!renderer->enabled() || !renderer->mesh()) continue;
+        if (any) box.Encapsulate(renderer->bounds());
+        else box = renderer->bounds(), any = true;
+    }
+    EXPECT_TRUE(any) << object.name() << " draws nothing";
+    const eng::Vector3 lo = box.min(), hi = box.max();
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (int corner = 0; corner < 8; ++corner) {
+        const eng::Vector3 p{corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z};
+        const eng::Vector3 s = camera.WorldToScreenPoint(p);
+        out.inFront = out.inFront && s.z > camera.nearClipPlane;
+        x0 = std::min(x0, s.x), x1 = std::max(x1, s.x), y0 = std::min(y0, s.y), y1 = std::max(y1, s.y);
+    }
+    out.rect = eng::Rect::MinMaxRect(x0, y0, x1, y1);
+    // A 5 x 5 grid over its footprint, just above the floor: a wall between
+    // the camera and a cell hides that part of it.
+    const eng::Vector3 eye = camera.transform().position();
+    int clear = 0;
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j) {
+            const eng::Vector3 cell{lo.x + (hi.x - lo.x) * i / 4.0f, 0.05f, lo.z + (hi.z - lo.z) * j / 4.0f};
+            clear += eng::Physics::Linecast(eye, cell, walls, eng::QueryTriggerInteraction::Ignore) ? 0 : 1;
+        }
+    out.seen = clear / 25.0f;
+    return out;
+}
+
+std::string Describe(const eng::Rect& r) {
+    std::ostringstream text;
+    text << "(" << r.xMin() << ", " << r.yMin() << ")-(" << r.xMax() << ", " << r.yMax() << ")";
+    return text.str();
+}
+
+// At the first frame of play (the tap that starts the level) the player sees
+// every human and every exit: inside the camera's view, not behind a wall,
+// and clear of every rectangle the HUD and the level's views draw during play
+// (the labels, the counter, the restart button, the joystick, the banner).
+TEST_F(LevelsTest, AtTheFirstFrameOfPlayEveryHumanAndExitIsInViewAndClearOfTheHud) {
+    for (const LevelCase& level : kLevels) {
+        SCOPED_TRACE(level.scene);
+        e2e::TempDir dir;
+        e2e::WriteLevelRecord(dir.path(), level.index, level.index);
+        sim::SessionConfig config;
+        config.assetsDir = assets;
+        config.dataDir = dir.str();
+        config.goal = sim::Goal::None;
+        sim::Session session(config);
+        std::string error;
+        ASSERT_TRUE(session.Boot(error)) << error;
+        ASSERT_TRUE(session.StepUntil([&] { return session.watch().loads() >= 1; }, 2.0));
+        // Wait a while on the start view, as a player may: the camera settles on the head.
+        session.StepUntil([] { return false; }, 1.0);
+        ASSERT_EQ(session.watch().scene(), level.scene);
+        const auto starts = eng::Object::FindObjectsOfType<tuk::TukStartLevelView>();
+        ASSERT_EQ(starts.size(), 1u);
+        starts[0]->StartLevel();
+        session.Step();
+
+        const eng::Camera* camera = eng::Camera::main();
+        ASSERT_TRUE(camera);
+        const eng::Vector2 screen{float(eng::Screen::width()), float(eng::Screen::height())};
+        const eng::LayerMask walls = eng::LayerMask::GetMask({"Wall"});
+        std::vector<std::pair<std::string, OnScreen>> shown;
+        for (const auto* human : eng::Object::FindObjectsOfType<game::Human_AI>())
+            shown.emplace_back(human->objectName(), Project(*camera, human->sceneObject(), walls));
+        for (const auto* exit : eng::Object::FindObjectsOfType<game::Snake_EscapePoints>())
+            shown.emplace_back(exit->objectName(), Project(*camera, exit->sceneObject(), walls));
+        EXPECT_EQ(shown.size(), static_cast<std::size_t>(level.humans) + 3u);
+
+        // The rectangles drawn once the start view has faded out and the banner in.
+        session.StepUntil([] { return false; }, 1.0);
+        const auto drawn = eng::UiPointer::CollectDrawList();
+        ASSERT_FALSE(drawn.empty());
+        const auto* hud = eng::Object::FindObjectOfType<game::UIManager>();
+        ASSERT_TRUE(hud && hud->joyStick);
+        bool joystickDrawn = false;
+        for (const auto& item : drawn) joystickDrawn = joystickDrawn || &item.graphic->sceneObject() == &hud->joyStick->sceneObject();
+        EXPECT_TRUE(joystickDrawn) << "the HUD's panel is not shown in play";
+
+        for (const auto& [name, on] : shown) {
+            const eng::Rect& r = on.rect;
+            EXPECT_TRUE(on.inFront && r.xMin() >= 0 && r.yMin() >= 0 && r.xMax() <= screen.x && r.yMax() <= screen.y)
+                << name << " is not inside the camera's view: " << Describe(r);
+            EXPECT_GE(on.seen, 0.5f) << name << " stands behind a wall: " << on.seen * 100 << "% of it is seen";
+            for (const auto& item : drawn)
+                EXPECT_FALSE(r.Overlaps(item.screenRect))
+                    << name << " " << Describe(r) << " is under " << item.graphic->sceneObject().name() << " "
+                    << Describe(item.screenRect);
+        }
+    }
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <optional>
 
@@ -170,6 +172,97 @@ TEST_F(GameWindow, TheFirstLevelShowsItsGroundHumansAndSnakeInTheirColours) {
         for (int y = 0; y < shot.height; y += 2)
             for (int x = 0; x < shot.width; x += 2) shown += ShowsColor(PixelAt(shot, x, y), *color, 12) ? 1 : 0;
         EXPECT_GE(shown, 25) << piece << " (" << path << ") is not in the picture in its colour";
+    }
+}
+
+// A rectangle of the 540 x 960 window (pixels, origin bottom-left) of a UI
+// element anchored at one point of a full-window parent, as a template file
+// lays it out: its UiRect's anchor, pivot, size and anchored position.
+std::optional<Rect> PointAnchoredRect(const nlohmann::json& object) {
+    for (const auto& c : object.value("components", nlohmann::json::array())) {
+        if (c.value("type", "") != "UiRect") continue;
+        auto pair = [&](const char* key, float x, float y) {
+            const nlohmann::json v = c.value(key, nlohmann::json::array({x, y}));
+            return Vector2{v[0].get<float>(), v[1].get<float>()};
+        };
+        const Vector2 anchor = pair("anchorMin", 0.5f, 0.5f), pivot = pair("pivot", 0.5f, 0.5f);
+        if (pair("anchorMax", 0.5f, 0.5f) != anchor) return std::nullopt;
+        const Vector2 size = pair("sizeDelta", 100, 100), at = pair("anchoredPosition", 0, 0);
+        return Rect(anchor.x * 540 + at.x - pivot.x * size.x, anchor.y * 960 + at.y - pivot.y * size.y, size.x, size.y);
+    }
+    return std::nullopt;
+}
+
+// The mean difference of the two pictures' channels over a rectangle (0..255).
+double MeanDifference(const Picture& a, const Picture& b, const Rect& r) {
+    double sum = 0;
+    long count = 0;
+    for (int y = int(r.yMin()); y < int(r.yMax()); ++y)
+        for (int x = int(r.xMin()); x < int(r.xMax()); ++x) {
+            const Rgb p = ScreenPixel(a, {float(x), float(y)}), q = ScreenPixel(b, {float(x), float(y)});
+            sum += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b);
+            count += 3;
+        }
+    return count ? sum / count : 0;
+}
+
+// The level's scene is drawn once before its components' start hooks run;
+// that frame (the second of the run, after the boot title) must show the start
+// view alone, as the frames after it do, and not the HUD as authored.
+TEST_F(GameWindow, TheSecondDrawnFrameShowsTheStartViewWithoutTheHud) {
+    REQUIRE_DISPLAY();
+    const nlohmann::json hud = ReadJson(GameAssets() / "Resources" / "Prefabs" / "HUD.json");
+    ASSERT_TRUE(hud.is_object() && hud["children"].size() == 1u) << "the HUD has one panel";
+    std::map<std::string, Rect> parts;
+    for (const auto& child : hud["children"][0].value("children", nlohmann::json::array()))
+        if (const std::optional<Rect> r = PointAnchoredRect(child)) parts.emplace(child.value("name", ""), *r);
+    for (const char* name : {"EatCount", "RestartButton", "Joystick"}) ASSERT_TRUE(parts.count(name)) << name;
+
+    const Picture second = Screenshot(2);
+    const Picture later = Screenshot(4);  // the HUD manager has hidden its panel
+    if (HasFailure()) return;
+    for (const auto& [name, rect] : parts)
+        EXPECT_LT(MeanDifference(second, later, rect), 4.0) << "the second frame draws the HUD's " << name;
+}
+
+// WCAG's relative luminance of a pixel.
+double Luminance(const Rgb& px) {
+    auto channel = [](int v) {
+        const double c = v / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(px.r) + 0.7152 * channel(px.g) + 0.0722 * channel(px.b);
+}
+
+// On the start view of every level the level number reads as it does on the
+// first: its text (the brightest pixels of its rectangle) against what lies
+// behind it (the median) at a contrast of at least 4.5 : 1, whatever the
+// level's floor or sky there, dimmed by the start view's backdrop.
+TEST_F(GameWindow, TheLevelNumberOnTheStartViewKeepsItsContrastOnEveryLevel) {
+    REQUIRE_DISPLAY();
+    const nlohmann::json views = ReadJson(GameAssets() / "Resources" / "Prefabs" / "Views" / "LevelViews.json");
+    std::optional<Rect> rect;
+    for (const auto& view : views.value("children", nlohmann::json::array()))
+        for (const auto& child : view.value("children", nlohmann::json::array()))
+            if (child.value("name", "") == "LevelNumber") rect = PointAnchoredRect(child);
+    ASSERT_TRUE(rect) << "no point-anchored LevelNumber in the level views";
+    const nlohmann::json build = ReadJson(GameAssets() / "build.json");
+    const int levels = static_cast<int>(build["scenes"].size()) - 1;
+    ASSERT_GE(levels, 2);
+    for (int level = 0; level < levels; ++level) {
+        SCOPED_TRACE("level index " + std::to_string(level));
+        fs::create_directories(dir / "data");
+        const nlohmann::json info = {{"CurrentLevelIndex", level}, {"FakeLevelIndex", level}};
+        std::ofstream(dir / "data" / "prefs.json") << nlohmann::json{{"LevelInfo", {{"string", info.dump()}}}}.dump();
+        const Picture shot = Screenshot(4);
+        if (shot.width != 540 || shot.height != 960) return;
+        std::vector<double> lum;
+        for (int y = int(rect->yMin()); y < int(rect->yMax()); ++y)
+            for (int x = int(rect->xMin()); x < int(rect->xMax()); ++x)
+                lum.push_back(Luminance(ScreenPixel(shot, {float(x), float(y)})));
+        std::sort(lum.begin(), lum.end());
+        const double text = lum[lum.size() * 97 / 100], behind = lum[lum.size() / 2];
+        EXPECT_GE((text + 0.05) / (behind + 0.05), 4.5) << "text " << text << " on " << behind;
     }
 }
 
