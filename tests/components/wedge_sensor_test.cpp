@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "alloc_counter.h"
+#include "tests/support/alloc_counter.h"
 #include "components/wedge_sensor.h"
 #include "engine/core/debug_draw.h"
 #include "engine/media/media.h"
@@ -12,6 +12,7 @@
 #include "kit1_fixture.h"
 
 namespace kit1_test {
+using alloc_test::CountAllocations;
 namespace {
 
 using tev::WedgeSensor;

@@ -68,18 +68,23 @@ std::size_t HookIndex(const eng::Component* component) {
 
 class LevelsTest : public e2e::E2eTest {
 protected:
+    // A session of no goal whose fresh data folder `dir` records `level` as the current one.
+    sim::SessionConfig OpenOn(const LevelCase& level, const e2e::TempDir& dir) const {
+        e2e::WriteLevelRecord(dir.path(), level.index, level.index);
+        sim::SessionConfig config;
+        config.assetsDir = assets;
+        config.dataDir = dir.str();
+        config.goal = sim::Goal::None;
+        return config;
+    }
+
     // Loads the level through the boot scene and checks what holds for every
     // level, returning the facts compared across levels.
     LevelFacts Check(const LevelCase& level) {
         LevelFacts facts;
         facts.scene = level.scene;
         e2e::TempDir dir;
-        e2e::WriteLevelRecord(dir.path(), level.index, level.index);
-        sim::SessionConfig config;
-        config.assetsDir = assets;
-        config.dataDir = dir.str();
-        config.goal = sim::Goal::None;
-        sim::Session session(config);
+        sim::Session session(OpenOn(level, dir));
         std::string error;
         EXPECT_TRUE(session.Boot(error)) << error;
         // Loaded, and one frame further so every component has had OnReady.
@@ -257,12 +262,7 @@ TEST_F(LevelsTest, AtTheFirstFrameOfPlayEveryHumanAndExitIsInViewAndClearOfTheHu
     for (const LevelCase& level : kLevels) {
         SCOPED_TRACE(level.scene);
         e2e::TempDir dir;
-        e2e::WriteLevelRecord(dir.path(), level.index, level.index);
-        sim::SessionConfig config;
-        config.assetsDir = assets;
-        config.dataDir = dir.str();
-        config.goal = sim::Goal::None;
-        sim::Session session(config);
+        sim::Session session(OpenOn(level, dir));
         std::string error;
         ASSERT_TRUE(session.Boot(error)) << error;
         ASSERT_TRUE(session.StepUntil([&] { return session.watch().loads() >= 1; }, 2.0));

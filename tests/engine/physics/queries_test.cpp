@@ -6,9 +6,10 @@
 #include "engine/media/mesh.h"
 #include "physics_fixture.h"
 
-#include "alloc_counter.h"
+#include "tests/support/alloc_counter.h"
 
 namespace physics_test {
+using alloc_test::CountAllocations;
 namespace {
 
 struct RayCase {

@@ -1,9 +1,10 @@
 // Counts heap allocations made while a function runs: through operator new
-// and through Bullet's aligned allocator.
+// (replaced in the test programs that link this file: see CMakeLists.txt) and
+// through Bullet's aligned allocator.
 #pragma once
 
 #include <functional>
 
-namespace physics_test {
+namespace alloc_test {
 long CountAllocations(const std::function<void()>& run);
 }

@@ -1,4 +1,4 @@
-#include "alloc_counter.h"
+#include "tests/support/alloc_counter.h"
 
 #include <LinearMath/btAlignedAllocator.h>
 
@@ -40,7 +40,7 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
 
-namespace physics_test {
+namespace alloc_test {
 long CountAllocations(const std::function<void()>& run) {
     btAlignedAllocSetCustom(&BulletAlloc, &BulletFree);
     g_count = 0;
@@ -50,4 +50,4 @@ long CountAllocations(const std::function<void()>& run) {
     btAlignedAllocSetCustom(nullptr, nullptr);
     return g_count;
 }
-}  // namespace physics_test
+}  // namespace alloc_test
