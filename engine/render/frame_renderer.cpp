@@ -151,7 +151,7 @@ void main() {
     if (e <= 0.0) discard;
     float core = e * e;
     c.rgb *= vec3(1.0, 0.6 + 0.4 * core, 0.3 + 0.6 * core);
-    c.a *= 0.5 * e * e + 0.5 * e;
+    c.a *= e * e * (2.0 - e);
 #endif
     o_color = c;
 }
