@@ -50,13 +50,21 @@ void BootScene(eng::Engine& engine, const std::filesystem::path& assets, const s
 }
 
 // Sound: window runs play through SDL's own choice of driver (SDL_AUDIODRIVER
-// when set); headless runs through SDL_AUDIODRIVER when set, else SDL's
-// dummy driver, which plays to nowhere in real time. A device that cannot be
-// opened leaves the game silent after one warning.
+// when set); headless runs through SDL_AUDIODRIVER when set (the disk driver
+// records what would be heard), else they open no device: there is nothing to
+// hear, and SDL's dummy driver's thread would hold the exit for up to two of
+// its sleeps (about 70 ms). The sources keep their play state either way. A
+// device that cannot be opened leaves the game silent after one warning.
 void OpenSound(bool headless) {
     eng::AudioOutputSettings settings;
     const char* driver = std::getenv("SDL_AUDIODRIVER");
-    if (headless) settings.driver = driver && *driver ? driver : "dummy";
+    if (headless) {
+        if (!driver || !*driver) {
+            eng::Log::Info("No sound device in a headless run (SDL_AUDIODRIVER names none)");
+            return;
+        }
+        settings.driver = driver;
+    }
     std::string error;
     if (!eng::AudioOutput::Open(settings, error)) eng::Log::Warning("no sound: " + error);
 }

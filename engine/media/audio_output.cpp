@@ -33,24 +33,42 @@ struct VoiceSettings {
     HeardGains gains;
 };
 
+// A stopped voice fades out over this long instead of ending mid-wave.
+constexpr double kReleaseSeconds = 0.005;
+
 struct Voice {
     VoiceSettings settings;
     double position = 0;
     float left = 0, right = 0;  // gains reached at the end of the last buffer
+    // Fading out once its source is no longer wanted: frames left of the fade
+    // (0 when not fading).
+    int releaseLeft = 0;
     bool finished = false;
+    bool faded = false;  // finished by its fade-out (not by the clip's end)
 };
 
 class Mixer {
 public:
+    explicit Mixer(int rate) : releaseFrames_(std::max(1, static_cast<int>(std::lround(kReleaseSeconds * rate)))) {}
+
     void Update(const std::vector<VoiceSettings>& wanted) {
         std::lock_guard<std::mutex> lock(mutex_);
         next_.clear();
         for (const VoiceSettings& w : wanted) {
+            // A voice that faded out entirely starts again like a new one.
             auto it = std::find_if(voices_.begin(), voices_.end(),
-                                   [&](const Voice& v) { return v.settings.serial == w.serial; });
+                                   [&](const Voice& v) { return v.settings.serial == w.serial && !v.faded; });
             if (it != voices_.end()) {
                 Voice v = std::move(*it);
                 v.settings = w;
+                if (v.releaseLeft > 0) {
+                    // Wanted again while fading (a quick pause and resume):
+                    // it ramps from the gains the fade had reached.
+                    const float fade = static_cast<float>(v.releaseLeft) / static_cast<float>(releaseFrames_);
+                    v.left *= fade;
+                    v.right *= fade;
+                    v.releaseLeft = 0;
+                }
                 next_.push_back(std::move(v));
             } else {
                 Voice v;
@@ -58,6 +76,16 @@ public:
                 v.position = w.startPosition;
                 next_.push_back(std::move(v));  // ramps up from silence
             }
+        }
+        // Voices no longer wanted fade out, then go.
+        for (Voice& v : voices_) {
+            if (v.finished) continue;
+            const bool stillWanted = std::any_of(next_.begin(), next_.end(), [&](const Voice& n) {
+                return n.settings.serial == v.settings.serial;
+            });
+            if (stillWanted) continue;
+            if (v.releaseLeft == 0) v.releaseLeft = releaseFrames_;
+            next_.push_back(std::move(v));
         }
         voices_.swap(next_);
     }
@@ -81,17 +109,28 @@ public:
     }
 
 private:
-    static void MixVoice(Voice& v, float* out, int frames) {
+    // Adds one voice to the buffer: its gains ramp over the buffer to the
+    // heard gains, or, fading out, fall from the gains reached to 0 over the
+    // release (the voice then ends).
+    void MixVoice(Voice& v, float* out, int frames) const {
         const AudioSamples& s = *v.settings.samples;
         const long long n = s.frames();
         const int ch = s.channels;
         if (v.finished || n <= 0 || ch <= 0) return;
-        const float targetL = v.settings.gains.left, targetR = v.settings.gains.right;
+        const bool releasing = v.releaseLeft > 0;
+        const float targetL = releasing ? v.left : v.settings.gains.left;
+        const float targetR = releasing ? v.right : v.settings.gains.right;
         const float dl = (targetL - v.left) / static_cast<float>(frames);
         const float dr = (targetR - v.right) / static_cast<float>(frames);
         float gl = v.left, gr = v.right;
+        const float releaseStep = 1.0f / static_cast<float>(releaseFrames_);
         const bool loop = v.settings.loop;
         for (int i = 0; i < frames; ++i) {
+            float fade = 1.0f;
+            if (releasing) {
+                if (v.releaseLeft == 0) break;
+                fade = static_cast<float>(--v.releaseLeft) * releaseStep;
+            }
             if (v.position >= static_cast<double>(n)) {
                 if (!loop) {
                     v.finished = true;
@@ -109,14 +148,16 @@ private:
             const float sr = ch > 1 ? a[1] + (b[1] - a[1]) * frac : sl;
             gl += dl;
             gr += dr;
-            out[2 * i] += sl * gl;
-            out[2 * i + 1] += sr * gr;
+            out[2 * i] += sl * gl * fade;
+            out[2 * i + 1] += sr * gr * fade;
             v.position += v.settings.step;
         }
         v.left = targetL;
         v.right = targetR;
+        if (releasing && v.releaseLeft == 0) v.finished = v.faded = true;
     }
 
+    const int releaseFrames_;
     std::mutex mutex_;
     std::vector<Voice> voices_, next_;
     std::atomic<long long> framesMixed_{0};
@@ -143,9 +184,9 @@ public:
                     SDL_GetError();
             return false;
         }
-        mixer_ = std::make_unique<Mixer>();
         SDL_AudioSpec want{};
         want.freq = settings.sampleRate > 0 ? settings.sampleRate : 44100;
+        mixer_ = std::make_unique<Mixer>(want.freq);
         want.format = AUDIO_F32SYS;
         want.channels = 2;
         want.samples = static_cast<Uint16>(std::clamp(settings.bufferFrames, 64, 16384));

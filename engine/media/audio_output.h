@@ -12,8 +12,9 @@
 // resampled by clip rate x |pitch| / device rate), ramping gains over one
 // buffer so that changes do not click, and clips the sum to -1..1. A voice
 // starts at the source's play position when it first appears, follows its own
-// play head from then on, and ends when its source stops, is paused, disabled
-// or destroyed (within a frame), or when a non-looping clip runs out.
+// play head from then on, and ends when a non-looping clip runs out, or, faded
+// out over 5 ms (so that it does not click either), when its source stops, is
+// paused, disabled or destroyed (within a frame).
 //
 // Drivers: settings.driver names an SDL audio driver ("dummy", "disk",
 // "pulseaudio"...); empty lets SDL choose (SDL_AUDIODRIVER when set). SDL's

@@ -170,6 +170,7 @@ void ParticleSystem::Bind(TypeBinder<ParticleSystem>& b) {
         .Field("endColor", &ParticleSystem::endColor)
         .Field("endSizeMultiplier", &ParticleSystem::endSizeMultiplier)
         .Field("additive", &ParticleSystem::additive)
+        .Field("sprite", &ParticleSystem::sprite)
         .Property(
             "lightsEnabled", [](const ParticleSystem& s) { return s.lights_.enabled; },
             [](ParticleSystem& s, bool v) { s.lights_.enabled = v; })

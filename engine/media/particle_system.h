@@ -19,6 +19,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
+#include "engine/data/enum_names.h"
 #include "engine/math/math.h"
 #include "engine/media/light.h"
 
@@ -40,6 +41,16 @@ struct Particle {
     // 0 when born, 1 when it dies (for fading).
     float normalizedAge() const { return lifetime > 0 ? 1.0f - remainingLifetime / lifetime : 1.0f; }
 };
+
+// The picture a renderer draws each particle as, in the particle's colour, on
+// a camera-facing square of its size (upright on the screen):
+//   Disc  - a round spot, solid out to 3/4 of the radius, then soft;
+//   Puff  - a round spot whose alpha falls off from the centre to the rim
+//           (smoke, dust);
+//   Flame - round below and drawn out to a tip above, its alpha falling off
+//           from the core to the edge, whitish in the core and redder towards
+//           the edge.
+enum class ParticleSprite { Disc, Puff, Flame };
 
 // Overrides for Emit; unset members come from the system's settings.
 struct EmitParams {
@@ -87,6 +98,8 @@ public:
     float endSizeMultiplier = 1.0f;
     // Drawn adding light (flames, sparks) rather than covering what is behind.
     bool additive = false;
+    // What each particle looks like on its camera-facing square.
+    ParticleSprite sprite = ParticleSprite::Disc;
 
     ParticleLights& lights() { return lights_; }
     const ParticleLights& lights() const { return lights_; }
@@ -135,3 +148,5 @@ private:
 };
 
 }  // namespace eng
+
+ENG_ENUM_NAMES(eng::ParticleSprite, "Disc", "Puff", "Flame")

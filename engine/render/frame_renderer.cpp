@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -115,23 +116,53 @@ void main() {
 }
 )";
 
-constexpr const char* kFlatFragmentShader = R"(#version 330 core
+// The unlit pass's fragments: colour x texture. Compiled once plain and once
+// per particle sprite (SPRITE = ParticleSprite + 1), so that no draw pays for
+// another's shape.
+constexpr const char* kFlatFragmentShader = R"(
 in vec2 v_uv;
 in vec4 v_color;
 uniform sampler2D u_texture;
-uniform int u_round;  // 1: a soft disc inside the quad (particles)
 out vec4 o_color;
 void main() {
     vec4 c = v_color * texture(u_texture, v_uv);
-    if (u_round == 1) {
-        vec2 d = v_uv * 2.0 - 1.0;
-        float r = dot(d, d);
-        if (r > 1.0) discard;
-        c.a *= 1.0 - smoothstep(0.55, 1.0, r);
-    }
+#if SPRITE > 0
+    vec2 d = v_uv * 2.0 - 1.0;  // -1..1 across the quad, y up
+#endif
+#if SPRITE == 1
+    // A disc, solid to r^2 = 0.55, then soft out to the rim.
+    float r = dot(d, d);
+    if (r > 1.0) discard;
+    c.a *= 1.0 - smoothstep(0.55, 1.0, r);
+#elif SPRITE == 2
+    // A puff: alpha falling off from the centre to the rim.
+    float e = 1.0 - dot(d, d);
+    if (e <= 0.0) discard;
+    c.a *= e * e;
+#elif SPRITE == 3
+    // A flame: round below its widest point (0.3 below the middle, 0.86 wide
+    // each way), drawn out to a tip above: the squared half width shrinks as
+    // (1 - h)(1 - h/4)^2 with the height h, slowly at first, then fast.
+    float up = step(-0.3, d.y);
+    float ny = mix((-0.3 - d.y) * 1.5152, (d.y + 0.3) * 0.78125, up);
+    float q = 1.0 - 0.25 * ny;
+    float w2 = 0.7396 * mix(1.0, max(1.0 - ny, 0.0) * q * q, up);
+    float e = 1.0 - d.x * d.x / max(w2, 1e-6) - ny * ny;  // 1 in the core, 0 at the edge
+    if (e <= 0.0) discard;
+    float core = e * e;
+    c.rgb *= vec3(1.0, 0.6 + 0.4 * core, 0.3 + 0.6 * core);
+    c.a *= e * e * (2.0 - e);
+#endif
     o_color = c;
 }
 )";
+
+constexpr int kSpriteCount = 3;  // ParticleSprite's members
+static_assert(static_cast<int>(ParticleSprite::Flame) + 1 == kSpriteCount);
+
+std::string FlatFragmentSource(int sprite) {
+    return "#version 330 core\n#define SPRITE " + std::to_string(sprite) + "\n" + kFlatFragmentShader;
+}
 
 constexpr float kAmbient = 0.4f;
 constexpr int kSweepEveryFrames = 120;
@@ -299,6 +330,7 @@ Vector2 RectEdgePoint(const Rect& r, float angle) {
 struct FrameRenderer::Impl {
     GLuint meshProgram = 0;
     GLuint flatProgram = 0;
+    GLuint spritePrograms[kSpriteCount] = {};  // the flat pass drawing each particle sprite
     GLuint whiteTexture = 0;
     StreamBuffer stream;
     TextRenderer text;
@@ -316,6 +348,8 @@ struct FrameRenderer::Impl {
         if (whiteTexture) glDeleteTextures(1, &whiteTexture);
         if (meshProgram) glDeleteProgram(meshProgram);
         if (flatProgram) glDeleteProgram(flatProgram);
+        for (GLuint p : spritePrograms)
+            if (p) glDeleteProgram(p);
     }
 
     GpuMesh* MeshFor(const Mesh* mesh) {
@@ -367,12 +401,14 @@ struct FrameRenderer::Impl {
         }
     }
 
+    // `sprite`: 0 plain, else the particle sprite drawn on each quad
+    // (ParticleSprite + 1).
     void DrawFlat(const Matrix4x4& viewProj, GLenum mode, const std::vector<FlatVertex>& vertices, GLuint texture,
-                  bool round = false) {
+                  int sprite = 0) {
         if (vertices.empty()) return;
-        glUseProgram(flatProgram);
-        SetMatrix(flatProgram, "u_viewProj", viewProj);
-        SetInt(flatProgram, "u_round", round ? 1 : 0);
+        const GLuint program = sprite > 0 && sprite <= kSpriteCount ? spritePrograms[sprite - 1] : flatProgram;
+        glUseProgram(program);
+        SetMatrix(program, "u_viewProj", viewProj);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, texture);
         stream.Draw(mode, vertices);
@@ -395,8 +431,12 @@ bool FrameRenderer::Init(const std::string& fontFile, std::string& error) {
     Impl& s = *impl_;
     s.meshProgram = BuildProgram(kMeshVertexShader, kMeshFragmentShader, error);
     if (!s.meshProgram) return false;
-    s.flatProgram = BuildProgram(kFlatVertexShader, kFlatFragmentShader, error);
+    s.flatProgram = BuildProgram(kFlatVertexShader, FlatFragmentSource(0).c_str(), error);
     if (!s.flatProgram) return false;
+    for (int i = 0; i < kSpriteCount; ++i) {
+        s.spritePrograms[i] = BuildProgram(kFlatVertexShader, FlatFragmentSource(i + 1).c_str(), error);
+        if (!s.spritePrograms[i]) return false;
+    }
     s.stream.Create();
 
     const std::uint8_t white[4] = {255, 255, 255, 255};
@@ -409,8 +449,10 @@ bool FrameRenderer::Init(const std::string& fontFile, std::string& error) {
     glUseProgram(s.meshProgram);
     SetInt(s.meshProgram, "u_texture", 0);
     SetInt(s.meshProgram, "u_bumpMap", 1);
-    glUseProgram(s.flatProgram);
-    SetInt(s.flatProgram, "u_texture", 0);
+    for (GLuint program : {s.flatProgram, s.spritePrograms[0], s.spritePrograms[1], s.spritePrograms[2]}) {
+        glUseProgram(program);
+        SetInt(program, "u_texture", 0);
+    }
     glUseProgram(0);
 
     std::string fontError;
@@ -647,13 +689,20 @@ void FrameRenderer::Impl::DrawWorld(const Camera& camera) {
         glFrontFace(GL_CCW);
     }
 
-    // Particles: soft discs facing the camera; blended systems first, then
-    // the additive ones (which add their light over everything behind them).
-    for (const bool additive : {false, true}) {
+    // Particles: their sprites on quads facing the camera, upright on the
+    // screen; blended systems first, then the additive ones (which add their
+    // light over everything behind them); one draw per blend and sprite.
+    std::stable_sort(particles.begin(), particles.end(), [](const ParticleSystem* a, const ParticleSystem* b) {
+        return a->additive != b->additive ? !a->additive : a->sprite < b->sprite;
+    });
+    for (std::size_t first = 0, end = 0; first < particles.size(); first = end) {
+        const bool additive = particles[first]->additive;
+        const ParticleSprite sprite = particles[first]->sprite;
         v.clear();
-        for (const ParticleSystem* ps : particles) {
-            if (ps->additive != additive) continue;
-            for (const Particle& p : ps->particles()) {
+        for (end = first; end < particles.size() && particles[end]->additive == additive &&
+                          particles[end]->sprite == sprite;
+             ++end) {
+            for (const Particle& p : particles[end]->particles()) {
                 const float h = p.size * 0.5f;
                 if (!(h > 0)) continue;
                 const Vector3 r = eyeRight * h, u = eyeUp * h;
@@ -662,7 +711,7 @@ void FrameRenderer::Impl::DrawWorld(const Camera& camera) {
             }
         }
         if (additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-        DrawFlat(viewProj, GL_TRIANGLES, v, whiteTexture, true);
+        DrawFlat(viewProj, GL_TRIANGLES, v, whiteTexture, static_cast<int>(sprite) + 1);
     }
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 

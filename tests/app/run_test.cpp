@@ -1,6 +1,7 @@
 // Boot and run of the game from the command line's options, in process.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -67,6 +68,31 @@ TEST_F(RunTest, BrokenBuildSettingsStopWithStatusTwo) {
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_NE(err.find("build.json"), std::string::npos) << err;
     }
+}
+
+
+// A headless run opens a sound device only when SDL_AUDIODRIVER asks for one:
+// with nothing to hear, no device (and no audio thread to wait for at the
+// exit); with the disk driver named, the device records to its file.
+TEST_F(RunTest, AHeadlessRunOpensASoundDeviceOnlyWhenADriverIsAskedFor) {
+    const char* outer = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = outer ? outer : "";
+    const fs::path recording = root / "sound.raw";
+    ::setenv("SDL_DISKAUDIOFILE", recording.c_str(), 1);
+    options.frames = 5;
+    for (const char* driver : {"", "disk"}) {
+        ::setenv("SDL_AUDIODRIVER", driver, 1);
+        fs::remove(recording);
+        eng::ScopedLogCapture log;
+        EXPECT_EQ(app::Run(options, "snakehunt"), 0) << driver;
+        const bool asked = *driver != 0;
+        EXPECT_EQ(fs::exists(recording), asked) << "SDL_AUDIODRIVER=" << driver;
+        EXPECT_EQ(log->Contains(eng::LogLevel::Info, "No sound device in a headless run"), !asked) << driver;
+        EXPECT_FALSE(log->Contains(eng::LogLevel::Warning, "no sound")) << driver;
+    }
+    ::unsetenv("SDL_DISKAUDIOFILE");
+    if (outer) ::setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else ::unsetenv("SDL_AUDIODRIVER");
 }
 
 }  // namespace

@@ -145,4 +145,118 @@ TEST(AudioDiskOutput, ASourceIsHeardWhilePlayingAndSilentOnceStopped) {
         ASSERT_EQ(out[i], 0.0f) << "still heard after stopping, at " << i;
 }
 
+
+// A source that ends while the mixer plays it fades out over a few
+// milliseconds, whether it is stopped, paused, disabled or destroyed: a
+// steady level (a clip of constant samples) shows the fade as the recording's
+// own shape, and no step between two frames is anywhere near a cut.
+TEST(AudioDiskOutput, ASourceThatEndsFadesOutOverAFewMillisecondsInsteadOfCuttingOff) {
+    std::random_device rd;
+    const fs::path file = fs::temp_directory_path() / ("snakehunt-audio-fade-" + std::to_string(rd()) + ".raw");
+    ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    constexpr float kLevel = 0.5f;
+    constexpr int kRate = 44100;
+    const char* const endings[] = {"Stop", "Pause", "disable", "Destroy"};
+    {
+        eng::Engine engine;
+        eng::AudioSamples steady;
+        steady.sampleRate = 22050;
+        steady.data.assign(11025, kLevel);
+        auto* clip = engine.CreateAsset<eng::AudioClip>();
+        clip->SetSamples(std::move(steady));
+
+        eng::AudioOutputSettings settings;
+        settings.driver = "disk";
+        settings.sampleRate = kRate;
+        settings.bufferFrames = 512;
+        std::string error;
+        ASSERT_TRUE(AudioOutput::Open(settings, error)) << error;
+        ASSERT_TRUE(MixFor(engine, 2048)) << "the disk driver mixes nothing";
+        for (const std::string ending : endings) {
+            eng::SceneObject* object = eng::SceneObject::Create("Level");
+            AudioSource& s = object->AddComponent<AudioSource>();
+            s.playOnAwake = false;
+            s.loop = true;
+            s.SetClip(clip);
+            s.Play();
+            ASSERT_TRUE(MixFor(engine, 4096)) << ending;
+            ASSERT_EQ(AudioOutput::voiceCount(), 1) << ending;
+            if (ending == "Stop") s.Stop();
+            else if (ending == "Pause") s.Pause();
+            else if (ending == "disable") s.SetEnabled(false);
+            else eng::Object::Destroy(object);
+            ASSERT_TRUE(MixFor(engine, 4096)) << ending;
+            EXPECT_EQ(AudioOutput::voiceCount(), 0) << "still mixing after " << ending;
+            if (ending != "Destroy") eng::Object::Destroy(object);
+        }
+        AudioOutput::Close();
+    }
+    ::unsetenv("SDL_DISKAUDIOFILE");
+
+    std::ifstream in(file, std::ios::binary);
+    ASSERT_TRUE(in) << "the disk driver wrote no file";
+    std::vector<float> left;  // the left channel, frame by frame
+    float frame[2];
+    while (in.read(reinterpret_cast<char*>(frame), sizeof frame)) left.push_back(frame[0]);
+    in.close();
+    fs::remove(file);
+
+    // Every fall from the full level to silence: its length in frames.
+    std::vector<std::size_t> falls;
+    std::size_t lastFull = 0;
+    bool sawFull = false;
+    float steepest = 0;
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        if (i > 0) steepest = std::max(steepest, std::fabs(left[i] - left[i - 1]));
+        if (left[i] > kLevel - 1e-3f) {
+            lastFull = i;
+            sawFull = true;
+        } else if (left[i] == 0.0f && sawFull) {
+            falls.push_back(i - lastFull);
+            sawFull = false;
+        }
+    }
+    ASSERT_EQ(falls.size(), std::size(endings)) << "one fall to silence per ending";
+    for (std::size_t k = 0; k < falls.size(); ++k) {
+        EXPECT_GE(falls[k], static_cast<std::size_t>(0.002 * kRate)) << endings[k] << " cuts off";
+        EXPECT_LE(falls[k], static_cast<std::size_t>(0.020 * kRate)) << endings[k] << " fades too slowly";
+    }
+    // A 2 ms fade of the level moves it by level / 88 a frame at most.
+    EXPECT_LT(steepest, kLevel / (0.002f * kRate)) << "a step between two frames clicks";
+}
+
+
+// A pause fades the voice out; the resumed source gets a voice again, even
+// when it is resumed as soon as the fade ended.
+TEST(AudioOutputVoices, APausedSourceIsMixedAgainOnceResumed) {
+    eng::Engine engine;
+    eng::AudioSamples steady;
+    steady.sampleRate = 22050;
+    steady.data.assign(11025, 0.5f);
+    auto* clip = engine.CreateAsset<eng::AudioClip>();
+    clip->SetSamples(std::move(steady));
+    AudioSource& s = eng::SceneObject::Create("Level")->AddComponent<AudioSource>();
+    s.playOnAwake = false;
+    s.loop = true;
+    s.SetClip(clip);
+    eng::AudioOutputSettings settings;
+    settings.driver = "dummy";
+    settings.bufferFrames = 512;
+    std::string error;
+    ASSERT_TRUE(AudioOutput::Open(settings, error)) << error;
+    s.Play();
+    ASSERT_TRUE(MixFor(engine, 2048));
+    EXPECT_EQ(AudioOutput::voiceCount(), 1);
+    // Resumed in the frame right after the fade ended.
+    s.Pause();
+    engine.Step(1.0f / 60.0f);
+    const long long until = AudioOutput::framesMixed() + 1024;
+    while (AudioOutput::framesMixed() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(AudioOutput::voiceCount(), 0) << "paused: faded out";
+    s.UnPause();
+    ASSERT_TRUE(MixFor(engine, 2048));
+    EXPECT_EQ(AudioOutput::voiceCount(), 1) << "resumed: mixed again";
+    AudioOutput::Close();
+}
+
 }  // namespace

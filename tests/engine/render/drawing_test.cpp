@@ -279,6 +279,68 @@ TEST_F(Drawing, LinesParticlesAndProjectorRings) {
     EXPECT_FALSE(Near(ScreenPixel(Frame(), Project({-1.5f, 2, 2})), {0, 255, 255}, 40));
 }
 
+// The particle sprites over the ground, each a frozen particle: a disc is
+// solid well out towards its rim, a puff fades from its centre, a flame is
+// wide below and narrow above, and an additive flame adds its colour to what
+// is behind it instead of covering it.
+TEST_F(Drawing, ParticleSpritesShowTheirShapesAndAdditiveOnesAddTheirLight) {
+    MakeWorld();
+    auto system = [&](const char* name, ParticleSprite sprite, bool additive, const Vector3& at, const Color& color,
+                      float size) -> ParticleSystem& {
+        ParticleSystem& ps = SceneObject::Create(name)->AddComponent<ParticleSystem>();
+        ps.playOnAwake = false;
+        ps.emissionRate = 0;
+        ps.sprite = sprite;
+        ps.additive = additive;
+        EmitParams one;
+        one.position = at;
+        one.velocity = Vector3::Zero();
+        one.startColor = color;
+        one.startSize = size;
+        one.startLifetime = 100.0f;
+        ps.Emit(one, 1);
+        return ps;
+    };
+    const Vector3 disc{-1.2f, 0.8f, -3}, puff{1.2f, 0.8f, -3}, flame{0, 0.8f, -4.5f};
+    ParticleSystem* systems[] = {&system("Disc", ParticleSprite::Disc, false, disc, {1, 1, 1, 1}, 1.0f),
+                                 &system("Puff", ParticleSprite::Puff, false, puff, {1, 1, 1, 1}, 1.0f),
+                                 &system("Flame", ParticleSprite::Flame, true, flame, {0, 0, 1, 1}, 1.2f)};
+    Step(2);
+    const Picture f = Frame();
+    for (ParticleSystem* ps : systems) ps->Clear();
+    Step();
+    const Picture ground = Frame();
+
+    const Vector3 right = camera->transform().right(), up = camera->transform().up();
+    auto at = [&](const Picture& p, const Vector3& centre, float h, float x, float y) {
+        return ScreenPixel(p, Project(centre + right * (x * h) + up * (y * h)));
+    };
+    const auto white = [](const Rgb& p, int least) { return p.r >= least && p.g >= least && p.b >= least; };
+    for (const Vector3& centre : {disc, puff})
+        ASSERT_TRUE(ShowsColor(at(ground, centre, 0.5f, 0.8f, 0), kGround)) << "the ground behind the particles";
+    EXPECT_TRUE(white(at(f, disc, 0.5f, 0, 0), 240)) << "the disc's centre";
+    EXPECT_TRUE(white(at(f, disc, 0.5f, 0.8f, 0), 200)) << "the disc is solid out at 0.8 of its radius";
+    EXPECT_TRUE(white(at(f, puff, 0.5f, 0, 0), 230)) << "the puff's centre";
+    EXPECT_LT(at(f, puff, 0.5f, 0.8f, 0).r, 120) << "the puff has faded at 0.8 of its radius";
+
+    struct Point {
+        const char* what;
+        float x, y;
+        int bluer;  // at least this much bluer than the ground; -1: the ground as it is
+    };
+    for (const Point& p : {Point{"the flame's core", 0, -0.3f, 150}, Point{"its widest point", 0.6f, -0.3f, 20},
+                           Point{"beside its tip", 0.6f, 0.6f, -1}, Point{"below its round bottom", 0, -0.98f, -1}}) {
+        const Rgb lit = at(f, flame, 0.6f, p.x, p.y), bare = at(ground, flame, 0.6f, p.x, p.y);
+        ASSERT_TRUE(ShowsColor(bare, kGround)) << p.what << ": the ground behind the flame";
+        if (p.bluer < 0) {
+            EXPECT_TRUE(Near(lit, bare, 3)) << p.what << ": nothing drawn";
+        } else {
+            EXPECT_GE(lit.b - bare.b, p.bluer) << p.what << ": the flame's light";
+            EXPECT_NEAR(lit.r, bare.r, 3) << p.what << ": added to the ground, not covering it";
+        }
+    }
+}
+
 // The box (screen pixels) around every pixel of the given colour.
 Rect InkBox(const Picture& f, const Rgb& ink) {
     float x0 = 1e9f, y0 = 1e9f, x1 = -1, y1 = -1;
