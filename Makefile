@@ -14,6 +14,8 @@ PACKAGES = build-essential cmake ninja-build pkg-config \
   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core \
   xvfb xauth libgl1-mesa-dri libgl-dev
 FUZZ_PACKAGES = clang libclang-rt-14-dev
+# The formatter and the static checker of `make format` and `make lint`.
+LINT_PACKAGES = clang-format-14 clang-tidy-14
 
 # The sanitized tree and the fuzz tree, beside the normal one.
 ASAN_BUILD_DIR ?= build-asan
@@ -25,7 +27,8 @@ TOOL_CMAKE_FLAGS = $(filter-out -DSNAKEHUNT_WERROR=ON,$(CMAKE_FLAGS))
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps deps-fuzz configure build play test bench build-asan test-asan build-fuzz fuzz clean
+.PHONY: deps deps-fuzz deps-lint configure build play test bench build-asan test-asan build-fuzz fuzz \
+  format lint clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -78,6 +81,46 @@ build-fuzz: deps-fuzz $(FUZZ_BUILD_DIR)/build.ninja
 
 fuzz: build-fuzz
 	tests/fuzz/run.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS)
+
+# The formatter and clang-tidy. FILES names the files to look at (default:
+# every tracked C++ file for the formatter; every source of the project's own
+# folders in the normal build's compile commands for clang-tidy, tests not
+# included); a header is checked through the sources that include it.
+CLANG_FORMAT ?= clang-format-14
+CLANG_TIDY   ?= clang-tidy-14
+RUN_CLANG_TIDY ?= run-clang-tidy-14
+FILES ?=
+TIDY_FOLDERS = app|bench|components|engine|fire|foundation|gameplay|levelflow|monetization|tools
+FORMAT_FILES = $(if $(FILES),$(filter %.cpp %.h %.cc,$(FILES)),$(shell git ls-files '*.cpp' '*.h' '*.cc'))
+TIDY_FILES   = $(filter %.cpp,$(FILES))
+# Clang's own warnings are the compiler's business (gcc's -Werror build);
+# clang-tidy reports its checks only.
+TIDY_ARGS    = -quiet -extra-arg=-Wno-error
+
+deps-lint:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(PACKAGES) $(LINT_PACKAGES)"
+
+format: deps-lint
+	@$(if $(FORMAT_FILES),$(CLANG_FORMAT) -i $(FORMAT_FILES))
+
+# The format check and clang-tidy; either failing fails, after both have run.
+lint: SHELL := /bin/bash
+lint: .SHELLFLAGS := -o pipefail -c
+lint: deps-lint configure
+	@status=0; \
+	echo "lint: format check"; \
+	$(if $(FORMAT_FILES),$(CLANG_FORMAT) --dry-run --Werror $(FORMAT_FILES) 2>&1 || status=1;) \
+	echo "lint: clang-tidy"; \
+	if [ -n "$(FILES)" ]; then \
+	  if [ -n "$(TIDY_FILES)" ]; then \
+	    $(CLANG_TIDY) -p $(BUILD_DIR) $(TIDY_ARGS) $(TIDY_FILES) 2>&1 | { grep -v ' warnings\? generated\.$$' || true; } || status=1; \
+	  fi; \
+	else \
+	  $(RUN_CLANG_TIDY) -p $(BUILD_DIR) -j $(JOBS) $(TIDY_ARGS) '^$(CURDIR)/($(TIDY_FOLDERS))/' 2>&1 \
+	    | { grep -v -e ' warnings\? generated\.$$' -e '^[^ ]*clang-tidy-14 ' || true; } || status=1; \
+	fi; \
+	[ $$status = 0 ] && echo "lint: clean" || echo "lint: findings above"; \
+	exit $$status
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(FUZZ_BUILD_DIR)

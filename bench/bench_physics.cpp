@@ -41,8 +41,9 @@ struct Level {
         }
         for (int i = 0; i < 20; ++i) {
             SceneObject* o = SceneObject::Create("Human");
-            o->transform().SetPosition({static_cast<float>(i % 5) * 2.0f - 4.0f, 1.0f,
-                                        static_cast<float>(i / 5) * 2.0f - 4.0f});
+            const int column = i % 5, row = i / 5;
+            o->transform().SetPosition({static_cast<float>(column) * 2.0f - 4.0f, 1.0f,
+                                        static_cast<float>(row) * 2.0f - 4.0f});
             auto& body = o->AddComponent<Rigidbody>();
             body.SetConstraints(RigidbodyConstraints::FreezeRotation);
             o->AddComponent<CapsuleCollider>();

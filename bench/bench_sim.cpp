@@ -17,7 +17,7 @@ namespace {
 
 std::filesystem::path FreshDataDir(int level) {
     std::random_device rd;
-    const auto dir = std::filesystem::temp_directory_path() / ("snakehunt-bench-" + std::to_string(rd()));
+    auto dir = std::filesystem::temp_directory_path() / ("snakehunt-bench-" + std::to_string(rd()));
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "prefs.json") << R"({"LevelInfo": {"string": "{\"CurrentLevelIndex\":)" << level
                                       << R"(,\"FakeLevelIndex\":)" << level << R"(}"}})";

@@ -341,6 +341,7 @@ private:
         std::vector<TevCellEdit> pending;
         Guard() = default;
         Guard(const Guard&) {}
+        // NOLINTNEXTLINE(bugprone-unhandled-self-assignment): copies nothing, so self-assignment is harmless
         Guard& operator=(const Guard&) { return *this; }
     };
 

@@ -44,6 +44,7 @@ struct TevMeshGridExtractor::Build {
 TevMeshGridExtractor::TevMeshGridExtractor(std::vector<eng::MeshFilter*> filters)
     : meshFilters([&filters] {
           std::vector<eng::Ref<eng::MeshFilter>> refs;
+          refs.reserve(filters.size());
           for (eng::MeshFilter* f : filters) refs.emplace_back(f);
           return refs;
       }()) {}

@@ -44,7 +44,7 @@ std::string TevDefaultGridInfoJsonFileInfo::MakeSafeFileName(std::string_view na
     return out;
 }
 
-TevDefaultGridInfoJsonFileInfo::TevDefaultGridInfoJsonFileInfo(std::string name)
+TevDefaultGridInfoJsonFileInfo::TevDefaultGridInfoJsonFileInfo(std::string_view name)
     : fileName(MakeSafeFileName(name)) {}
 
 std::string TevDefaultGridInfoJsonFileInfo::GetFullDirectoryPath() const {

@@ -70,7 +70,7 @@ public:
 // (persistent data folder)/Data/GridInfos/(name).json
 class TevDefaultGridInfoJsonFileInfo : public ITevGridInfoFileInfo {
 public:
-    explicit TevDefaultGridInfoJsonFileInfo(std::string fileName);
+    explicit TevDefaultGridInfoJsonFileInfo(std::string_view fileName);
     std::string DirectoryName() const override { return "GridInfos"; }
     std::string FileName() const override { return fileName; }
     std::string FileNameExtension() const override { return ".json"; }

@@ -162,7 +162,8 @@ TevSeq<std::shared_ptr<TevAppConfigBase>> TevAppConfigLoader::GetConfigs() {
     using Record = std::shared_ptr<TevAppConfigBase>;
     using Pull = TevSeq<Record>::Pull;
     return TevSeq<Record>([]() -> Pull {
-        struct Walk {
+        // The check follows the JSON value's implicit members into the library; nothing here throws.
+        struct Walk {  // NOLINT(bugprone-exception-escape)
             bool started = false;
             std::vector<ITevConfigLoader*> loaders;
             std::vector<const TevType*> types;

@@ -114,6 +114,8 @@ protected:
     static const std::string& InstanceLookupPath() {
         return detail::AssetSingletonState<TInstance, TConcrete>().lookupPath;
     }
+    // The check misses the move into a member of a template-dependent type.
+    // NOLINTNEXTLINE(performance-unnecessary-value-param): moved into the state
     static void SetInstanceLookupPath(std::string path) {
         detail::AssetSingletonState<TInstance, TConcrete>().lookupPath = std::move(path);
     }

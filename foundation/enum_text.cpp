@@ -37,7 +37,7 @@ std::string FormatEnum(unsigned long long bits, long long signedValue, bool isSi
                        const std::vector<EnumMemberView>& members) {
     for (const EnumMemberView& m : members)
         if (m.bits == bits) return std::string(m.name);
-    const std::string number = isSigned ? std::to_string(signedValue) : std::to_string(bits);
+    std::string number = isSigned ? std::to_string(signedValue) : std::to_string(bits);
     if (!isFlags || bits == 0) return number;
     // Members by ascending value, first declared first among equal values.
     std::vector<EnumMemberView> sorted = members;

@@ -96,6 +96,8 @@ public:
     // True when every given flag is set in source (a zero flag always is);
     // true for no flags. Flags are tested in order, stopping at the first
     // that decides.
+    // The formatter (version 14) cannot lay out a requires-clause.
+    // clang-format off
     template <class E, class... Flags>
         requires(std::is_enum_v<E> && (std::is_same_v<E, Flags> && ...))
     static bool HasFlags(E source, Flags... flags) {
@@ -106,7 +108,9 @@ public:
             return (IsSet(source, flags) && ...);
         }
     }
+    // clang-format on
     // True when at least one given flag is set in source; false for no flags.
+    // clang-format off
     template <class E, class... Flags>
         requires(std::is_enum_v<E> && (std::is_same_v<E, Flags> && ...))
     static bool HasAnyFlag(E source, Flags... flags) {
@@ -117,6 +121,7 @@ public:
             return (IsSet(source, flags) || ...);
         }
     }
+    // clang-format on
 
     // Attaches an annotation to the member that names `member` (at start-up).
     template <class A, class E>
@@ -244,16 +249,20 @@ class ObjectExt : public TevObjectExt {};
 
 class EnumExt {
 public:
+    // clang-format off
     template <class E, class... Flags>
         requires(std::is_enum_v<E> && (std::is_same_v<E, Flags> && ...))
     static bool HasFlags(E source, Flags... flags) {
         return TevEnumExt::HasFlags(source, flags...);
     }
+    // clang-format on
+    // clang-format off
     template <class E, class... Flags>
         requires(std::is_enum_v<E> && (std::is_same_v<E, Flags> && ...))
     static bool HasAnyFlag(E source, Flags... flags) {
         return TevEnumExt::HasAnyFlag(source, flags...);
     }
+    // clang-format on
 };
 
 class TypeExt {

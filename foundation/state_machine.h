@@ -53,6 +53,8 @@ public:
 
     // Registers a new T, made with its constructor without arguments and
     // given this machine, unless a T is registered already.
+    // The formatter (version 14) cannot lay out a requires-clause.
+    // clang-format off
     template <class T>
         requires std::derived_from<T, TevState> && std::default_initializable<T>
     void AddState() {
@@ -61,6 +63,7 @@ public:
         static_cast<TevState&>(*state).SetStateMachine(this);
         states_.emplace(std::type_index(typeid(T)), std::move(state));
     }
+    // clang-format on
     // Registers `instance` under its own exact type, unless a state of that
     // type is registered already. A null instance raises NullReferenceException.
     void AddState(std::shared_ptr<TevState> instance);
@@ -68,6 +71,7 @@ public:
     // Exit() on the current state (if any), then makes the registered T
     // current and calls its Enter(); also when T is current already. Nothing
     // happens when no T is registered.
+    // clang-format off
     template <class T>
         requires std::derived_from<T, TevState>
     void ChangeState() {
@@ -77,6 +81,7 @@ public:
         SetCurrentState(it->second.get());
         currentState_->Enter();
     }
+    // clang-format on
 
     // Update() on the current state, if any.
     void Update();

@@ -107,6 +107,8 @@ public:
 
     // The mean world position of the transforms; not-a-number in every
     // component for none. A null element raises NullReferenceException.
+    // The formatter (version 14) cannot lay out a requires-clause.
+    // clang-format off
     template <class Range>
         requires std::ranges::input_range<const Range&> &&
                  std::is_convertible_v<std::ranges::range_reference_t<const Range&>, const eng::Transform*>
@@ -121,6 +123,7 @@ public:
         const float n = static_cast<float>(count);
         return {sum.x / n, sum.y / n, sum.z / n};
     }
+    // clang-format on
 
     // (1 / sx, 1 / sy, 1 / sz) of the local scale; a zero component gives an
     // infinity with the zero's sign.

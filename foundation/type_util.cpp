@@ -39,7 +39,7 @@ TevTypeUtil::TypeSeq TevTypeUtil::CachedTypes() {
     return TypeSeq::FromVector([] { return Types(); });
 }
 
-TevTypeUtil::TypeSeq TevTypeUtil::GetTypesUnderNamespaceInternal(TypeSeq types, TevText nameSpace) {
+TevTypeUtil::TypeSeq TevTypeUtil::GetTypesUnderNamespaceInternal(const TypeSeq& types, TevText nameSpace) {
     std::optional<std::string> prefix;
     if (nameSpace) prefix = std::string(*nameSpace);
     return types.Where([prefix](const TevType* const& t) {

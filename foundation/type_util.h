@@ -114,7 +114,7 @@ private:
     static const std::vector<const TevType*>& Types();
     static TypeSeq CachedTypes();
 
-    static TypeSeq GetTypesUnderNamespaceInternal(TypeSeq types, TevText nameSpace);
+    static TypeSeq GetTypesUnderNamespaceInternal(const TypeSeq& types, TevText nameSpace);
     static const TevType* GetTypeWithNameInternal(const TypeSeq& types, std::string_view type);
     static const TevType* GetTypeWithFullNameInternal(const TypeSeq& types, std::string_view type);
 

@@ -156,11 +156,11 @@ class TukAutoSaveService : public tev::TevGlobalSingletonBase<ITukAutoSaveServic
 public:
     // deps[0]: the level info service, deps[1]: the user info service (each
     // may be null; another kind raises InvalidCastException).
-    virtual void Construct(const tev::TevDeps& deps) override;
+    void Construct(const tev::TevDeps& deps) override;
 
 protected:
     // Gathers both services through their global instances and constructs itself.
-    virtual void OnReady() override;
+    void OnReady() override;
     // Saves what it holds (a service that is gone is skipped), then marks the
     // singleton as shutting down.
     void OnAppQuitting() override;

@@ -58,7 +58,7 @@ std::vector<TukLevelView*> TukLevelsView::Levels() const {
     return out;
 }
 
-void TukLevelsView::Initialize(int unlockedMaxLevelIndex, int levelCount, std::function<void(int)> onOpenLevel) {
+void TukLevelsView::Initialize(int unlockedMaxLevelIndex, int levelCount, const std::function<void(int)>& onOpenLevel) {
     SetLevelCount(levelCount);
     SetUnlockedMaxLevelIndex(unlockedMaxLevelIndex);
 

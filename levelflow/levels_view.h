@@ -51,7 +51,7 @@ public:
     // those beyond `unlockedMaxLevelIndex`, and half a second (game time)
     // later moves the list to that entry. `onOpenLevel` (may be empty) gets
     // the position of the level to open.
-    void Initialize(int unlockedMaxLevelIndex, int levelCount, std::function<void(int)> onOpenLevel);
+    void Initialize(int unlockedMaxLevelIndex, int levelCount, const std::function<void(int)>& onOpenLevel);
 
     int LevelCount() const { return levelCount_; }
     int UnlockedMaxLevelIndex() const { return unlockedMaxLevelIndex_; }

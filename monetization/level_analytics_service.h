@@ -39,7 +39,7 @@ public:
     // (ITukLevelInfoService). A null entry gives a null collaborator; an entry
     // of another kind raises InvalidCastException, fewer than two entries
     // IndexOutOfRangeException.
-    virtual void Construct(const tev::TevDeps& deps) override;
+    void Construct(const tev::TevDeps& deps) override;
 
 protected:
     virtual eng::rx::CompositeDisposable& Disposables() { return disposables; }
@@ -52,7 +52,7 @@ protected:
     void SetLevelInfoService(ITukLevelInfoService* value) { levelInfoService_.Reset(value); }
 
     // Looks up both collaborators, constructs itself with them and subscribes.
-    virtual void OnReady() override;
+    void OnReady() override;
     // Subscribes to OnFail, OnStart and OnSuccess, in that order.
     virtual void RegisterEventHandlers();
     // Ends the subscriptions.

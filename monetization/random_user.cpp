@@ -194,6 +194,8 @@ eng::Routine RunLocalController(eng::Ref<TevLocalRandomUserController> controlle
 
 }  // namespace
 
+// The same signature as the web controller's, which keeps onError.
+// NOLINTNEXTLINE(performance-unnecessary-value-param): unused here
 eng::Routine TevLocalRandomUserController::GetRandomUserPictureRoutine(OnGet onGet, OnError /*onError*/,
                                                                        float waitSeconds) {
     return RunLocalController(eng::Ref<TevLocalRandomUserController>(this), cancellation_, std::move(onGet),

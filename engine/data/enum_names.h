@@ -57,6 +57,7 @@ std::optional<E> EnumParse(std::string_view name) {
 template <RegisteredEnum E>
 std::vector<std::string> EnumMemberNames() {
     std::vector<std::string> out;
+    out.reserve(EnumNames<E>::members.size());
     for (const EnumMember& m : EnumNames<E>::members) out.emplace_back(m.name);
     return out;
 }

@@ -7,7 +7,9 @@
 
 #include "engine/data/enum_names.h"
 
-// One list, so the enum, its names and the parser never disagree.
+// One list, so the enum, its names and the parser never disagree. Kept out of
+// the formatter, which would indent each line of the list further than the last.
+// clang-format off
 #define ENG_KEY_CODE_LIST(X)                                                                   \
     X(None) X(Backspace) X(Tab) X(Return) X(Escape) X(Space) X(Delete) X(Insert) X(Home)      \
     X(End) X(PageUp) X(PageDown)                                                               \
@@ -22,6 +24,7 @@
     X(RightBracket) X(Backslash) X(BackQuote)                                                  \
     X(Keypad0) X(Keypad1) X(Keypad2) X(Keypad3) X(Keypad4) X(Keypad5) X(Keypad6) X(Keypad7)   \
     X(Keypad8) X(Keypad9) X(KeypadEnter)
+// clang-format on
 
 namespace eng {
 

@@ -265,7 +265,7 @@ std::string NavSystem::Impl::Build(const BuildSettings& s, const SourceGeometry&
         return Load(entry.data);
     }
     CachedMesh made;
-    const std::string problem = BuildNew(s, g, made);
+    std::string problem = BuildNew(s, g, made);
     if (problem.empty()) {
         made.key = std::move(key);
         cache.push_back(std::move(made));

@@ -359,6 +359,7 @@ struct FrameRenderer::Impl {
             // New, or a destroyed mesh's address taken by another one.
             gpu.mesh.Reset(const_cast<Mesh*>(mesh));
             UploadMesh(*mesh, gpu);
+            // NOLINTNEXTLINE(clang-analyzer-core.CallAndMessage): mesh is not null past the first line
         } else if (gpu.revision != mesh->revision()) {
             UploadMesh(*mesh, gpu);
         }
@@ -375,6 +376,7 @@ struct FrameRenderer::Impl {
         if (gpu.texture.get() != texture) {
             gpu.texture.Reset(const_cast<Texture2D*>(texture));
             UploadTexture(*texture, gpu);
+            // NOLINTNEXTLINE(clang-analyzer-core.CallAndMessage): texture is not null past the first line
         } else if (gpu.revision != texture->revision()) {
             UploadTexture(*texture, gpu);
         }

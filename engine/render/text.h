@@ -13,7 +13,7 @@
 #include "engine/render/gl.h"
 #include "engine/ui/label.h"
 
-typedef struct _TTF_Font TTF_Font;
+typedef struct _TTF_Font TTF_Font;  // NOLINT(bugprone-reserved-identifier): the font library's own tag
 
 namespace eng::render_detail {
 
