@@ -27,8 +27,8 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
     double seconds = 0;
     unsigned long long seed = 0;
     auto* framesOpt = cli.add_option("--frames", frames, "Stop after N frames")->check(WholeNumber(1, kMaxFrames));
-    auto* secondsOpt = cli.add_option("--seconds", seconds, "Stop after S seconds of game time")
-                           ->check(FiniteNumber(0, kMaxSeconds));
+    auto* secondsOpt =
+        cli.add_option("--seconds", seconds, "Stop after S seconds of game time")->check(FiniteNumber(0, kMaxSeconds));
     auto* frameTimeOpt = cli.add_option("--frame-time", o.frameTime,
                                         "Fixed frame time of headless runs, in seconds (a frame longer than 1/3 s "
                                         "counts as 1/3 s)")

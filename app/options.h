@@ -12,25 +12,25 @@ inline constexpr long long kMaxFrames = 1'000'000'000'000;
 inline constexpr double kMaxSeconds = 1e9;
 
 struct Options {
-    bool headless = false;               // no window (the default opens one)
-    std::optional<long long> frames;     // stop after this many frames
-    std::optional<double> seconds;       // stop after this much game time
-    double frameTime = 1.0 / 60.0;       // fixed frame time of headless runs
-    std::string assetsDir;               // empty: found beside the executable or in the source tree
-    std::string dataDir;                 // empty: the user's data directory
+    bool headless = false;            // no window (the default opens one)
+    std::optional<long long> frames;  // stop after this many frames
+    std::optional<double> seconds;    // stop after this much game time
+    double frameTime = 1.0 / 60.0;    // fixed frame time of headless runs
+    std::string assetsDir;            // empty: found beside the executable or in the source tree
+    std::string dataDir;              // empty: the user's data directory
     std::optional<unsigned long long> seed;
     std::string logLevel = "warning";
-    std::string inputScript;             // scripted input, headless or in the window
-    std::string screenshot;              // PNG of the last drawn frame, written at the end
-    std::string fontFile;                // label font of the window; empty: DejaVu Sans via fontconfig
-    std::string scene;                   // development: open Scenes/<scene>.json instead of the boot scene
-    bool debugDraw = false;              // the window draws the debug drawers' shapes over the scene
+    std::string inputScript;  // scripted input, headless or in the window
+    std::string screenshot;   // PNG of the last drawn frame, written at the end
+    std::string fontFile;     // label font of the window; empty: DejaVu Sans via fontconfig
+    std::string scene;        // development: open Scenes/<scene>.json instead of the boot scene
+    bool debugDraw = false;   // the window draws the debug drawers' shapes over the scene
 };
 
 struct ParseResult {
     Options options;
-    int exitCode = -1;   // >= 0: stop now with this status (help, version, bad arguments)
-    std::string message; // what to print when stopping (usage text or the error)
+    int exitCode = -1;    // >= 0: stop now with this status (help, version, bad arguments)
+    std::string message;  // what to print when stopping (usage text or the error)
 };
 
 // Parses argv. Bad arguments yield exit code 2 and a message naming the problem.

@@ -88,8 +88,9 @@ int Run(const Options& options, const std::string& executablePath) {
 
     const std::string assets = ResolveAssetsDir(options.assetsDir, executablePath);
     if (assets.empty()) {
-        std::fprintf(stderr, "error: no assets folder found (looked in the executable's folder, the folders above it "
-                             "and the source tree); pass --assets DIR\n");
+        std::fprintf(stderr,
+                     "error: no assets folder found (looked in the executable's folder, the folders above it "
+                     "and the source tree); pass --assets DIR\n");
         return kStatusCannotRun;
     }
     const std::string dataDir = ResolveDataDir(options.dataDir);

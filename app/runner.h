@@ -8,9 +8,9 @@
 namespace app {
 
 // The process exit statuses of a run (README.md, "Exit status").
-inline constexpr int kStatusNoScreenshot = 1;   // the screenshot could not be written
-inline constexpr int kStatusCannotRun = 2;      // bad arguments, missing or broken assets, no display, folder in use
-inline constexpr int kStatusNotSaved = 3;       // the run's last save of the progress failed
+inline constexpr int kStatusNoScreenshot = 1;  // the screenshot could not be written
+inline constexpr int kStatusCannotRun = 2;     // bad arguments, missing or broken assets, no display, folder in use
+inline constexpr int kStatusNotSaved = 3;      // the run's last save of the progress failed
 
 // Runs the game as the options say; returns the process exit status: 0 on a
 // normal end, else one of the above. A level scene that cannot be loaded ends

@@ -174,8 +174,8 @@ Meshes RandomMeshes(int triangles) {
         const Vector3 c{x(rng), y(rng), x(rng)};
         for (int j = 0; j < 3; ++j) {
             const Vector3 v = c + Vector3{off(rng), off(rng), off(rng)};
-            m.vertices[k].push_back({std::clamp(v.x, 0.0f, 50.0f), std::clamp(v.y, 0.0f, 20.0f),
-                                     std::clamp(v.z, 0.0f, 50.0f)});
+            m.vertices[k].push_back(
+                {std::clamp(v.x, 0.0f, 50.0f), std::clamp(v.y, 0.0f, 20.0f), std::clamp(v.z, 0.0f, 50.0f)});
             m.triangles[k].push_back(static_cast<int>(m.vertices[k].size()) - 1);
         }
     }
@@ -191,8 +191,9 @@ void BM_FireExtract(benchmark::State& state) {
     std::size_t cells = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        TevGridInfo g = kLiteral ? fire_literal::LiteralGenerateGrid(m.vertices, m.triangles, counts, 0.5f)
-                                 : tev::TevMeshGridExtractor::GenerateGrid(m.vertices, m.triangles, {}, {}, counts, 0.5f);
+        TevGridInfo g = kLiteral
+                            ? fire_literal::LiteralGenerateGrid(m.vertices, m.triangles, counts, 0.5f)
+                            : tev::TevMeshGridExtractor::GenerateGrid(m.vertices, m.triangles, {}, {}, counts, 0.5f);
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         seconds += s;
         cells = g.CellCount();
@@ -203,7 +204,12 @@ void BM_FireExtract(benchmark::State& state) {
     state.counters["cells"] = static_cast<double>(cells);
 }
 
-BENCHMARK(BM_FireExtract<false>)->Name("FireExtract/fast")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FireExtract<false>)
+    ->Name("FireExtract/fast")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 // The literal build searches each mesh's list for every sample: 1k triangles only.
 BENCHMARK(BM_FireExtract<true>)->Name("FireExtract/literal")->Arg(1000)->Unit(benchmark::kMillisecond);
 
@@ -270,8 +276,7 @@ BENCHMARK(BM_FireMainThreadWait)->Name("FireMainThreadWait")->Arg(400000)->Arg(2
 // ---- grid files ------------------------------------------------------------------
 
 struct FileBench {
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("fire-bench-" + std::to_string(::getpid()));
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("fire-bench-" + std::to_string(::getpid()));
     std::unique_ptr<eng::Engine> engine;
     std::shared_ptr<tev::TevPersistentGridInfoJsonFileInfo> where;
 

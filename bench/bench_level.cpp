@@ -18,9 +18,9 @@
 //                               overlaps read after each step.
 #include <benchmark/benchmark.h>
 
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
-#include <BulletCollision/CollisionDispatch/btGhostObject.h>
 
 #include <chrono>
 #include <climits>
@@ -48,9 +48,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kLevel4 = 4;          // Level4's place in the level record
-constexpr int kFrames = 600;        // ten seconds of play per measured run
-constexpr float kRingRadius = 0.7f; // copies of a human stand this far from its spawn
+constexpr int kLevel4 = 4;           // Level4's place in the level record
+constexpr int kFrames = 600;         // ten seconds of play per measured run
+constexpr float kRingRadius = 0.7f;  // copies of a human stand this far from its spawn
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -161,7 +161,7 @@ void LevelScale(benchmark::State& state) {
         sim::Session& session = *level->session;
         MultiplyHumans(factor);
         session.watch().RefindRefs();  // the autopilot hunts the copies too
-        session.Step();  // the copies get their first frame before the start
+        session.Step();                // the copies get their first frame before the start
         humans = static_cast<int>(eng::Object::FindObjectsOfType<game::Human_AI>().size());
         sim::LevelWatch& watch = session.watch();
         session.StepUntil([&] { return watch.started(); }, 5.0);
@@ -319,8 +319,7 @@ struct PlainWorld {
         for (btPairCachingGhostObject* ghost : ghosts) {
             btBroadphasePairArray& pairs = ghost->getOverlappingPairCache()->getOverlappingPairArray();
             for (int p = 0; p < pairs.size(); ++p) {
-                btBroadphasePair* pair =
-                    world.getPairCache()->findPair(pairs[p].m_pProxy0, pairs[p].m_pProxy1);
+                btBroadphasePair* pair = world.getPairCache()->findPair(pairs[p].m_pProxy0, pairs[p].m_pProxy1);
                 if (!pair || !pair->m_algorithm) continue;
                 manifolds.resize(0);
                 pair->m_algorithm->getAllContactManifolds(manifolds);
@@ -350,9 +349,9 @@ void Level4Physics(benchmark::State& state, PhysicsMode mode) {
     if (mode == PhysicsMode::PlainBullet) {
         plain.Build(movers);
         for (std::size_t i = 0; i < movers.size(); ++i) {
-            offsets.push_back(plain.kinematic[i] ? plain.kinematic[i]->getWorldTransform().getOrigin() -
-                                                       Bt(movers[i].home)
-                                                 : btVector3(0, 0, 0));
+            offsets.push_back(plain.kinematic[i]
+                                  ? plain.kinematic[i]->getWorldTransform().getOrigin() - Bt(movers[i].home)
+                                  : btVector3(0, 0, 0));
         }
     }
     int n = 0;

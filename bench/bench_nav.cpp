@@ -80,7 +80,8 @@ void BM_NavSetDestination(benchmark::State& state) {
     bool flip = false;
     for (auto _ : state) {
         flip = !flip;
-        benchmark::DoNotOptimize(agent.SetDestination(flip ? Vector3{28.0f, 0.0f, 28.0f} : Vector3{20.0f, 0.0f, -28.0f}));
+        benchmark::DoNotOptimize(
+            agent.SetDestination(flip ? Vector3{28.0f, 0.0f, 28.0f} : Vector3{20.0f, 0.0f, -28.0f}));
     }
 }
 BENCHMARK(BM_NavSetDestination)->Unit(benchmark::kMicrosecond);

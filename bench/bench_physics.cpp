@@ -42,8 +42,8 @@ struct Level {
         for (int i = 0; i < 20; ++i) {
             SceneObject* o = SceneObject::Create("Human");
             const int column = i % 5, row = i / 5;
-            o->transform().SetPosition({static_cast<float>(column) * 2.0f - 4.0f, 1.0f,
-                                        static_cast<float>(row) * 2.0f - 4.0f});
+            o->transform().SetPosition(
+                {static_cast<float>(column) * 2.0f - 4.0f, 1.0f, static_cast<float>(row) * 2.0f - 4.0f});
             auto& body = o->AddComponent<Rigidbody>();
             body.SetConstraints(RigidbodyConstraints::FreezeRotation);
             o->AddComponent<CapsuleCollider>();
@@ -84,8 +84,8 @@ void BM_OverlapSphereNonAlloc(benchmark::State& state) {
     int i = 0;
     for (auto _ : state) {
         const float a = static_cast<float>(i++) * 0.1f;
-        benchmark::DoNotOptimize(
-            Physics::OverlapSphereNonAlloc({std::cos(a) * 10.0f, 1.0f, std::sin(a) * 10.0f}, 1.5f, buffer, 50, 1u << 8));
+        benchmark::DoNotOptimize(Physics::OverlapSphereNonAlloc({std::cos(a) * 10.0f, 1.0f, std::sin(a) * 10.0f}, 1.5f,
+                                                                buffer, 50, 1u << 8));
     }
 }
 BENCHMARK(BM_OverlapSphereNonAlloc)->Unit(benchmark::kMicrosecond);

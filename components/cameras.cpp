@@ -178,9 +178,7 @@ int TevCameraManager::TryToGetValue(const Key& key, TevCameraBase* camera) {
     return index;
 }
 
-void TevCameraManager::SetCamera(int index) {
-    ActivateCamera(index);
-}
+void TevCameraManager::SetCamera(int index) { ActivateCamera(index); }
 
 void TevCameraManager::SetCamera(eng::SceneObject* cameraObject) {
     if (!eng::IsAlive(cameraObject)) return;

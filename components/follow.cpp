@@ -41,8 +41,7 @@ void TukSmoothCameraFollow::OnLateFrame() {
 
 // ---------------------------------------------------------------------------
 
-void TukClampedObjectRotationWithTouchAndMouse::Bind(
-    eng::TypeBinder<TukClampedObjectRotationWithTouchAndMouse>& b) {
+void TukClampedObjectRotationWithTouchAndMouse::Bind(eng::TypeBinder<TukClampedObjectRotationWithTouchAndMouse>& b) {
     using C = TukClampedObjectRotationWithTouchAndMouse;
     b.Field("sensitivityX", &C::sensitivityX)
         .Field("sensitivityY", &C::sensitivityY)

@@ -39,7 +39,8 @@ TevPointPathDrawer* TevPointPathDrawer::Create(eng::Transform* from, const Vecto
     return Create(from, to, DefaultResourcePath());
 }
 
-TevPointPathDrawer* TevPointPathDrawer::Create(eng::Transform* from, const Vector3& to, const std::string& resourcePath) {
+TevPointPathDrawer* TevPointPathDrawer::Create(eng::Transform* from, const Vector3& to,
+                                               const std::string& resourcePath) {
     const auto* prefab = eng::Resources::Load<eng::Prefab>(resourcePath);
     if (!prefab) return nullptr;
     eng::SceneObject* copy = eng::Instantiate(*prefab);

@@ -129,7 +129,8 @@ ITevPopup* TevPopupManager::Create(const TevPopupType& type) {
     if (!found) throw TevException(Format("Couldn't find pop-up with '{0}' id", type.FullName()));
     eng::SceneObject* copy = eng::Instantiate(*found->prefab, &transform());
     auto* popup = copy ? copy->GetComponent<ITevPopup>() : nullptr;
-    if (!popup) throw TevException(Format("Couldn't find {0} comp in pop-up with '{1}' id", "ITevPopup", type.FullName()));
+    if (!popup)
+        throw TevException(Format("Couldn't find {0} comp in pop-up with '{1}' id", "ITevPopup", type.FullName()));
     if (auto* base = dynamic_cast<TevPopupBase*>(popup)) base->manager.Reset(this);
     return popup;
 }

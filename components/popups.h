@@ -59,7 +59,8 @@ class TevPopupType {
 public:
     template <class T>
     static TevPopupType Of() {
-        return TevPopupType(FullTypeName<T>(), [](const ITevPopup& p) { return dynamic_cast<const T*>(&p) != nullptr; });
+        return TevPopupType(FullTypeName<T>(),
+                            [](const ITevPopup& p) { return dynamic_cast<const T*>(&p) != nullptr; });
     }
     /// The run-time type of `popup` (matched through the component registry,
     /// so registered types derived from it match too).

@@ -84,8 +84,9 @@ void TevSetActiveByCanvasGroupAlpha::RegisterEventHandlers() {
     eng::Ref<eng::CanvasGroup> group(CanvasGroup());
     // Tied to this component as owner as well, so the stream can never call
     // into a torn-down object even if teardown were skipped.
-    Disposables().Add(eng::rx::EveryValueChanged(this, [group] { return group ? group->alpha() : 0.0f; })
-                          .Subscribe([this](const float& alpha) { sceneObject().SetActive(alpha > 0.0f); }));
+    Disposables().Add(eng::rx::EveryValueChanged(this, [group] {
+                          return group ? group->alpha() : 0.0f;
+                      }).Subscribe([this](const float& alpha) { sceneObject().SetActive(alpha > 0.0f); }));
 }
 
 void TevSetActiveByCanvasGroupAlpha::UnRegisterEventHandlers() { Disposables().Dispose(); }

@@ -27,11 +27,8 @@ void TukSteerController::Steer(float horizontalAxisValue, float verticalAxisValu
             OnSteerHorizontal(touchAxis == 0.0f ? horizontalAxisValue : touchAxis);
             break;
         }
-        case TukSteerMode::AllDirections:
-            OnSteerAllDirections(horizontalAxisValue, verticalAxisValue);
-            break;
-        case TukSteerMode::Vertical:
-            break;
+        case TukSteerMode::AllDirections: OnSteerAllDirections(horizontalAxisValue, verticalAxisValue); break;
+        case TukSteerMode::Vertical: break;
     }
 }
 
@@ -70,8 +67,7 @@ void TukJoystickSteerController::Steer() {
         // No joystick to read: this frame's step is skipped.
         if (!warnedNoJoystick_) {
             warnedNoJoystick_ = true;
-            eng::Log::Warning("TukJoystickSteerController: no on-screen joystick in the scene, steering skipped",
-                              this);
+            eng::Log::Warning("TukJoystickSteerController: no on-screen joystick in the scene, steering skipped", this);
         }
         return;
     }

@@ -35,9 +35,9 @@ enum class TukSteerMode : int { AllDirections = 0, Horizontal = 1, Vertical = 2 
 class TukSteerController : public eng::Component {
 public:
     TukSteerMode steerMode = TukSteerMode::AllDirections;
-    float currentSpeed = 0.0f;   // units per second
-    bool isRotatable = true;     // turns (true) or only translates (false)
-    float rotateSpeed = 0.0f;    // degrees per second per unit of axis
+    float currentSpeed = 0.0f;  // units per second
+    bool isRotatable = true;    // turns (true) or only translates (false)
+    float rotateSpeed = 0.0f;   // degrees per second per unit of axis
 
     virtual bool IsRotatable() const { return isRotatable; }
     virtual void SetIsRotatable(bool value) { isRotatable = value; }

@@ -46,7 +46,8 @@ void TevMeshGenerator::AddBox(const Vector2& a, const Vector2& b, std::vector<Ve
     const Vector2 n = GetNormal(a, b);
     const Vector2 m = n + (b - a);
     const Vector2 corners[4] = {a, n, m, b};
-    for (const Vector2& c : corners) vertices.emplace_back(c.x, c.y, eng::Random::Range(kFrontDepthMin, kFrontDepthMax));
+    for (const Vector2& c : corners)
+        vertices.emplace_back(c.x, c.y, eng::Random::Range(kFrontDepthMin, kFrontDepthMax));
     for (const Vector2& c : corners) vertices.emplace_back(c.x, c.y, kBackDepth);
 }
 

@@ -33,8 +33,8 @@ eng::Vector3 TevVector3Util::GetRandomVector3Between(const eng::Vector3& min, co
     return min + (max - min) * r;
 }
 
-eng::Vector3 TevVector3Util::GetRandomVector3Between(const eng::Vector3& min, const eng::Vector3& max,
-                                                     float minPadding, float maxPadding) {
+eng::Vector3 TevVector3Util::GetRandomVector3Between(const eng::Vector3& min, const eng::Vector3& max, float minPadding,
+                                                     float maxPadding) {
     const eng::Vector3 lo = min + (max - min) * minPadding;
     const eng::Vector3 hi = max + (min - max) * maxPadding;
     return GetRandomVector3Between(lo, hi);

@@ -108,7 +108,8 @@ bool TevTutorialController::HasSettings() {
                                        : nullptr;
     if (!missing) return true;
     if (!reportedSettings) {
-        eng::Log::Error(std::string("TevTutorialController needs its '") + missing + "' setting; the tutorial does not run",
+        eng::Log::Error(std::string("TevTutorialController needs its '") + missing +
+                            "' setting; the tutorial does not run",
                         this);
     }
     reportedSettings = true;

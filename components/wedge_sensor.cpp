@@ -14,7 +14,9 @@ namespace tev {
 namespace {
 
 // The forward axis turned by `degrees` about the up axis.
-eng::Vector3 Dir(float degrees) { return eng::Quaternion::AngleAxis(degrees, eng::Vector3::Up()) * eng::Vector3::Forward(); }
+eng::Vector3 Dir(float degrees) {
+    return eng::Quaternion::AngleAxis(degrees, eng::Vector3::Up()) * eng::Vector3::Forward();
+}
 
 }  // namespace
 

@@ -75,8 +75,8 @@ void TevFireCreator::OnCreated() { MakeFireAudio(); }
 
 void TevFireCreator::OnReady() {
     eng::Ref<TevFireCreator> self(this);
-    disposables_.Add(TevMessageBus::OnEvent<TevFireExtinguishHitEvent>().Subscribe(
-        [self](const TevFireExtinguishHitEvent& hit) {
+    disposables_.Add(
+        TevMessageBus::OnEvent<TevFireExtinguishHitEvent>().Subscribe([self](const TevFireExtinguishHitEvent& hit) {
             TevFireCreator* c = self.get();
             if (!c) return;
             // Hits arrive every physics step: a point the grid cannot look up
@@ -293,8 +293,7 @@ void TevFireCreator::RunStartSetters() {
             const eng::Vector3 p = setter->FireStartPosition();
             // A point that is not finite has no cell; the other setters still light.
             if (!IsFinite(p)) {
-                eng::Log::Warning("Fire start position is not a finite point; this start setter is skipped",
-                                  component);
+                eng::Log::Warning("Fire start position is not a finite point; this start setter is skipped", component);
                 continue;
             }
             StartFireAtWorldPosition(p, 1);

@@ -138,13 +138,13 @@ public:
     eng::Event<>& OnGridCreated() { return onGridCreated_; }
 
     // ---- settings ------------------------------------------------------------
-    TevUnusedGridSetting grid;            // read from scene files, never used
+    TevUnusedGridSetting grid;  // read from scene files, never used
     TevAppDataPath dataPath = TevAppDataPath::Resources;
-    eng::Vector3 cellCount;               // handed to the builder, which replaces it
-    float fireSpreadPower = 0.4f;         // the spreader's HitDelta
-    int spreadInterval = 1000;            // ms between spread ticks
-    float coolerStrength = 0.15f;         // factor of each extinguish hit's strength
-    eng::Ref<eng::Light> fireLight;       // light of the flame particles
+    eng::Vector3 cellCount;          // handed to the builder, which replaces it
+    float fireSpreadPower = 0.4f;    // the spreader's HitDelta
+    int spreadInterval = 1000;       // ms between spread ticks
+    float coolerStrength = 0.15f;    // factor of each extinguish hit's strength
+    eng::Ref<eng::Light> fireLight;  // light of the flame particles
 
     // The grid file's name for this component (after set-up: as used), e.g.
     // "FireDemo" or "FireDemo-Props-Fire".

@@ -173,8 +173,8 @@ void TevFireCreator::VisualizeSmoke() {
     if (TevGridInfo* g = grid_.get()) {
         const eng::Vector3 origin = transform().position();
         std::lock_guard<std::recursive_mutex> lock(g->CellLock());
-        const std::size_t n = std::min({g->CellCount(), g->BorderEmit().size(), g->Smoke().size(),
-                                        g->Positions().size()});
+        const std::size_t n =
+            std::min({g->CellCount(), g->BorderEmit().size(), g->Smoke().size(), g->Positions().size()});
         eng::ParticleSystem* vented = smokeEffect_.get();
         eng::ParticleSystem* puffs = psSmoke_.get();
         for (std::size_t i = 0; i < n; ++i) {

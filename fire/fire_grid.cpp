@@ -186,9 +186,10 @@ int TevGridInfo::GetGridIndexOfLocalPosition(const Vector3& position) const {
     GetGridCellOfLocalPosition(position, x, y, z);
     // A point far below the grid has axis indexes whose combined index would
     // leave the 32-bit range: that is the same overflow as an axis's own.
-    const long long index = static_cast<long long>(x) +
-                            static_cast<long long>(xLength) *
-                                (static_cast<long long>(y) + static_cast<long long>(yLength) * static_cast<long long>(z));
+    const long long index =
+        static_cast<long long>(x) +
+        static_cast<long long>(xLength) *
+            (static_cast<long long>(y) + static_cast<long long>(yLength) * static_cast<long long>(z));
     if (index < std::numeric_limits<int>::min() || index > std::numeric_limits<int>::max())
         throw std::overflow_error("Arithmetic operation resulted in an overflow.");
     return static_cast<int>(index);

@@ -50,7 +50,7 @@ void TevAutoResetEvent::Wait() {
 // ---- TevSpreadTick -----------------------------------------------------------
 
 namespace {
-constexpr std::uint32_t kMaskBits = 0x7FFFFFFu;                // the 27 neighbour bits of a mask
+constexpr std::uint32_t kMaskBits = 0x7FFFFFFu;             // the 27 neighbour bits of a mask
 constexpr std::uint32_t kAllAir = kMaskBits & ~(1u << 13);  // 26 neighbours, the cell excluded
 
 // The number of set bits (the target's baseline has no popcount instruction).
@@ -118,10 +118,8 @@ int OpenAirRun(float* smoke, const float* hp, const std::uint32_t* airMask, int 
         std::uint64_t x, y;
         std::memcpy(&x, &asWritten, sizeof x);
         std::memcpy(&y, &apart, sizeof y);
-        if (__builtin_expect(x == y, 1))
-            p = MeanOf(apart, 27);
-        else
-            p = MeanOf(asWritten, 27);
+        if (__builtin_expect(x == y, 1)) p = MeanOf(apart, 27);
+        else p = MeanOf(asWritten, 27);
         const int j = c + k - 1;  // the first column, final now
         r0[j] = p;
         r1[j] = p;
@@ -151,7 +149,8 @@ TevSpreadTick::TevSpreadTick(const TevGridInfo& grid)
     const int xl = xLength_, yl = yLength_, zl = zLength_;
     for (int dx = -1; dx <= 1; ++dx)
         for (int dy = -1; dy <= 1; ++dy)
-            for (int dz = -1; dz <= 1; ++dz) offsets_[(dx + 1) * 9 + (dy + 1) * 3 + (dz + 1)] = dx + xl * (dy + dz * yl);
+            for (int dz = -1; dz <= 1; ++dz)
+                offsets_[(dx + 1) * 9 + (dy + 1) * 3 + (dz + 1)] = dx + xl * (dy + dz * yl);
     if (flammable_.size() < n_) return;  // CellPass reports it
     const std::vector<std::uint8_t> inSet = grid.FlammableIndexesHashSet().Bitmap(n_);
     flammableMask_.assign(n_, 0);
@@ -180,7 +179,6 @@ TevSpreadTick::TevSpreadTick(const TevGridInfo& grid)
                 const std::uint32_t shared = x > 0 ? am & ((airMask_[c - 1] & kMaskBits) | (1u << 13)) >> 9 : 0;
                 flammableMask_[c] = fm | static_cast<std::uint32_t>(Bits(shared)) << 27;
                 airMask_[c] = am | static_cast<std::uint32_t>(Bits(am)) << 27;
-
             }
 }
 
@@ -190,8 +188,6 @@ bool TevSpreadTick::Run(TevGridCells& cells, std::mt19937& random, float hitDelt
     BurnPass(cells);
     return burning;
 }
-
-
 
 bool TevSpreadTick::CellPass(TevGridCells& cells, std::mt19937& random, float hitDelta) {
     if (cells.hitPoint.size() < n_ || cells.lifeTime.size() < n_ || cells.smoke.size() < n_ || flammable_.size() < n_)
@@ -212,8 +208,8 @@ bool TevSpreadTick::CellPass(TevGridCells& cells, std::mt19937& random, float hi
     const int column[9] = {-sy - sz, -sy, -sy + sz, -sz, 0, sz, sy - sz, sy, sy + sz};
     constexpr std::uint32_t kColumnBefore = 0x1FFu;  // the neighbours at dx = -1
     constexpr std::uint32_t kSelf = 1u << 13;
-    constexpr std::uint32_t kCellBefore = 1u << 4;   // (-1, 0, 0)
-    constexpr std::uint32_t kCellAfter = 1u << 22;   // (+1, 0, 0)
+    constexpr std::uint32_t kCellBefore = 1u << 4;  // (-1, 0, 0)
+    constexpr std::uint32_t kCellAfter = 1u << 22;  // (+1, 0, 0)
 
     int c = 0;
     for (int z = 0; z < zLength_; ++z) {
@@ -330,7 +326,8 @@ bool TevSpreadTick::CellPass(TevGridCells& cells, std::mt19937& random, float hi
 
 void TevSpreadTick::BorderPass(TevGridCells& cells) const {
     for (int b : borderIndexes_) {
-        if (b < 0 || static_cast<std::size_t>(b) >= cells.smoke.size() || static_cast<std::size_t>(b) >= cells.borderEmit.size())
+        if (b < 0 || static_cast<std::size_t>(b) >= cells.smoke.size() ||
+            static_cast<std::size_t>(b) >= cells.borderEmit.size())
             throw std::out_of_range("border index " + std::to_string(b) + " is outside the grid");
         if (cells.smoke[b] > TevGridInfo::SmokeEmitTreshold) {
             cells.smoke[b] -= EmitAmount;
@@ -368,7 +365,8 @@ std::uint32_t RandomDeviceSeed() {
 }
 }  // namespace
 
-TevFireSpreader::TevFireSpreader(std::shared_ptr<TevGridInfo> grid) : TevFireSpreader(std::move(grid), RandomDeviceSeed()) {}
+TevFireSpreader::TevFireSpreader(std::shared_ptr<TevGridInfo> grid)
+    : TevFireSpreader(std::move(grid), RandomDeviceSeed()) {}
 
 TevFireSpreader::TevFireSpreader(std::shared_ptr<TevGridInfo> g, std::uint32_t seed)
     : grid(std::move(g)), random(seed), tick_(*grid) {

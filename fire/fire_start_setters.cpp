@@ -18,7 +18,8 @@ void TevFireStartPositionSetter::Bind(eng::TypeBinder<TevFireStartPositionSetter
 }
 
 void TevNearestColliderFireStartPositionSetter::Bind(eng::TypeBinder<TevNearestColliderFireStartPositionSetter>& b) {
-    b.Base<TevFireStartPositionSetter>().Field("searchRadiusCap", &TevNearestColliderFireStartPositionSetter::searchRadiusCap);
+    b.Base<TevFireStartPositionSetter>().Field("searchRadiusCap",
+                                               &TevNearestColliderFireStartPositionSetter::searchRadiusCap);
 }
 
 void TevNearestColliderFireStartPositionSetter::Execute() {

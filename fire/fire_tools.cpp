@@ -120,7 +120,8 @@ void TevGridInfoGizmosDrawer::OnGizmos() {
                 g->GetDimensionIndexes(i, x, y, z);
                 mark = g->CheckEdgeXAxis(i, x) || g->CheckEdgeYAxis(i, y) || g->CheckEdgeZAxis(i, z, y);
             } else {
-                mark = static_cast<std::size_t>(i) < g->Flammable().size() && g->Flammable()[static_cast<std::size_t>(i)];
+                mark =
+                    static_cast<std::size_t>(i) < g->Flammable().size() && g->Flammable()[static_cast<std::size_t>(i)];
             }
             if (mark) marked.push_back(i);
             else wire(i, white);
@@ -144,7 +145,8 @@ void TevGridInfoGizmosDrawer::OnGizmos() {
                 for (int dy = -1; dy <= 1; ++dy) {
                     for (int dz = -1; dz <= 1; ++dz) {
                         const int nx = x + dx, ny = y + dy, nz = z + dz;
-                        if (nx < 0 || ny < 0 || nz < 0 || nx >= g->XLength() || ny >= g->YLength() || nz >= g->ZLength())
+                        if (nx < 0 || ny < 0 || nz < 0 || nx >= g->XLength() || ny >= g->YLength() ||
+                            nz >= g->ZLength())
                             continue;
                         const int i = g->IndexOf(nx, ny, nz);
                         // Cell 0 is never drawn as a neighbour.

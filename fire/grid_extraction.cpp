@@ -209,8 +209,8 @@ TevGridInfo TevMeshGridExtractor::GenerateGrid(const std::vector<std::vector<Vec
     for (int z = 0; z < grid.ZLength(); ++z)
         for (int y = 0; y < grid.YLength(); ++y)
             for (int x = 0; x < grid.XLength(); ++x, ++i)
-                positions[i] = mins + Vector3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)) *
-                                          resolution;
+                positions[i] =
+                    mins + Vector3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)) * resolution;
     grid.SetPositions(std::move(positions));
     return grid;
 }
@@ -243,7 +243,7 @@ struct Completion {
 }  // namespace
 
 TevMeshGridExtractor::MeshData TevMeshGridExtractor::ReadMeshes(const std::vector<eng::MeshFilter*>& filters,
-                                                                 const Vector3& origin) {
+                                                                const Vector3& origin) {
     MeshData out;
     out.vertices.reserve(filters.size());
     out.triangles.reserve(filters.size());
@@ -365,7 +365,8 @@ void TevMeshGridExtractor::GenerateGridAsync(const Vector3& /*cellCount*/, eng::
         std::shared_ptr<TevGridInfo> grid;
         std::string error;
         try {
-            grid = std::make_shared<TevGridInfo>(GenerateGrid(*vertices, *triangles, hitPoints, lifeTimes, counts, 0.5f));
+            grid =
+                std::make_shared<TevGridInfo>(GenerateGrid(*vertices, *triangles, hitPoints, lifeTimes, counts, 0.5f));
             grid->EndInitialization();
         } catch (const std::exception& e) {
             error = e.what();

@@ -270,9 +270,30 @@ namespace {
 enum class Kind { Bool, Float, Int, BoolArray, FloatArray, IntArray, Vector, VectorArray, Mapping };
 
 enum Member {
-    kIsFireStarted, kFlammable, kBorderEmit, kFireSpreaded, kResolution, kHitPoint, kLifeTime, kMeshBurnAmount,
-    kSmoke, kMeshToNodeMapping, kFlammableIndexes, kFlammableIndexesHashSet, kXLength, kYLength, kZLength,
-    kBorderIndexes, kCellSize, kMaxs, kMaxsMinsDif, kMins, kPivotPoint, kPositions, kReferencePoint, kMemberCount,
+    kIsFireStarted,
+    kFlammable,
+    kBorderEmit,
+    kFireSpreaded,
+    kResolution,
+    kHitPoint,
+    kLifeTime,
+    kMeshBurnAmount,
+    kSmoke,
+    kMeshToNodeMapping,
+    kFlammableIndexes,
+    kFlammableIndexesHashSet,
+    kXLength,
+    kYLength,
+    kZLength,
+    kBorderIndexes,
+    kCellSize,
+    kMaxs,
+    kMaxsMinsDif,
+    kMins,
+    kPivotPoint,
+    kPositions,
+    kReferencePoint,
+    kMemberCount,
     kUnknown = kMemberCount
 };
 
@@ -282,17 +303,28 @@ struct MemberInfo {
 };
 
 constexpr std::array<MemberInfo, kMemberCount> kMembers{{
-    {"IsFireStarted", Kind::Bool},          {"Flammable", Kind::BoolArray},
-    {"BorderEmit", Kind::BoolArray},        {"FireSpreaded", Kind::BoolArray},
-    {"Resolution", Kind::Float},            {"HitPoint", Kind::FloatArray},
-    {"LifeTime", Kind::FloatArray},         {"MeshBurnAmount", Kind::FloatArray},
-    {"Smoke", Kind::FloatArray},            {"MeshToNodeMapping", Kind::Mapping},
-    {"FlammableIndexes", Kind::IntArray},   {"FlammableIndexesHashSet", Kind::IntArray},
-    {"XLength", Kind::Int},                 {"YLength", Kind::Int},
-    {"ZLength", Kind::Int},                 {"BorderIndexes", Kind::IntArray},
-    {"CellSize", Kind::Vector},             {"Maxs", Kind::Vector},
-    {"MaxsMinsDif", Kind::Vector},          {"Mins", Kind::Vector},
-    {"PivotPoint", Kind::Vector},           {"Positions", Kind::VectorArray},
+    {"IsFireStarted", Kind::Bool},
+    {"Flammable", Kind::BoolArray},
+    {"BorderEmit", Kind::BoolArray},
+    {"FireSpreaded", Kind::BoolArray},
+    {"Resolution", Kind::Float},
+    {"HitPoint", Kind::FloatArray},
+    {"LifeTime", Kind::FloatArray},
+    {"MeshBurnAmount", Kind::FloatArray},
+    {"Smoke", Kind::FloatArray},
+    {"MeshToNodeMapping", Kind::Mapping},
+    {"FlammableIndexes", Kind::IntArray},
+    {"FlammableIndexesHashSet", Kind::IntArray},
+    {"XLength", Kind::Int},
+    {"YLength", Kind::Int},
+    {"ZLength", Kind::Int},
+    {"BorderIndexes", Kind::IntArray},
+    {"CellSize", Kind::Vector},
+    {"Maxs", Kind::Vector},
+    {"MaxsMinsDif", Kind::Vector},
+    {"Mins", Kind::Vector},
+    {"PivotPoint", Kind::Vector},
+    {"Positions", Kind::VectorArray},
     {"ReferencePoint", Kind::Vector},
 }};
 
@@ -456,7 +488,8 @@ private:
         return false;
     }
     bool WrongKind() {
-        return Fail(std::string("\"") + (member_ == kUnknown ? "?" : kMembers[member_].name) + "\" holds a value of the wrong kind");
+        return Fail(std::string("\"") + (member_ == kUnknown ? "?" : kMembers[member_].name) +
+                    "\" holds a value of the wrong kind");
     }
 
     Member Lookup(const std::string& k) {
@@ -475,7 +508,8 @@ private:
         if (depth_ == 0) return Fail("the text is not a grid object");
         auto asInt = [&](int& out) {
             if (!whole || exact < std::numeric_limits<int>::min() || exact > std::numeric_limits<int>::max())
-                return Fail(std::string("\"") + kMembers[member_].name + "\" holds a number that is not a 32-bit integer");
+                return Fail(std::string("\"") + kMembers[member_].name +
+                            "\" holds a number that is not a 32-bit integer");
             out = static_cast<int>(exact);
             return true;
         };
@@ -619,8 +653,8 @@ void TevGridInfoJsonReader::Validate(const TevGridInfo& g) {
             if (!(q > -2147483648.0f && q < 2147483648.0f)) {
                 char cells[32];
                 std::snprintf(cells, sizeof cells, "%g", static_cast<double>(q));
-                fail(std::string("the cells are out of 32-bit index range along ") + kAxis[a] + ": " + what +
-                     " lies " + cells + " cells from \"Mins\"");
+                fail(std::string("the cells are out of 32-bit index range along ") + kAxis[a] + ": " + what + " lies " +
+                     cells + " cells from \"Mins\"");
             }
         }
         // Cells narrower than the float spacing at the grid's coordinates
@@ -676,8 +710,7 @@ std::shared_ptr<TevGridInfo> TevGridInfoJsonReader::Read() {
 
 std::string TevByDateGridInfoFileNameGenerator::Generate(const std::string& name, const DateTime& at) {
     char tmp[32];
-    std::snprintf(tmp, sizeof tmp, "%04d.%02d.%02d %02d.%02d", at.Year(), at.Month(), at.Day(), at.Hour(),
-                  at.Minute());
+    std::snprintf(tmp, sizeof tmp, "%04d.%02d.%02d %02d.%02d", at.Year(), at.Month(), at.Day(), at.Hour(), at.Minute());
     return name + "-" + tmp;
 }
 

@@ -254,8 +254,7 @@ void TevAppConfigLoader::SaveConfigs() {
     try {
         out = ReadStoredObject();
     } catch (const JsonException& e) {
-        eng::Log::Error("TevAppConfigLoader: the records are not saved, to keep the stored text: " + e.Message(),
-                        this);
+        eng::Log::Error("TevAppConfigLoader: the records are not saved, to keep the stored text: " + e.Message(), this);
         return;
     }
     for (const std::shared_ptr<TevAppConfigBase>& record : records) {

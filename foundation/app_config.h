@@ -246,6 +246,6 @@ ENG_ENUM_NAMES(tev::TevAppPrefs, "AppConfig")
 // loader needs. The type declares its fields with TEV_JSON_RECORD.
 #define TEV_REGISTER_APP_CONFIG(Module, Type, ...)                                                    \
     static const ::tev::detail::TevAppConfigRegistrar TEV_TYPE_CONCAT(tev_app_config_, __COUNTER__) { \
-        ::tev::detail::MakeAppConfigType<Type __VA_OPT__(, ) __VA_ARGS__>(Module),                     \
+        ::tev::detail::MakeAppConfigType<Type __VA_OPT__(, ) __VA_ARGS__>(Module),                    \
             ::tev::detail::MakeAppConfigOps<Type>()                                                   \
     }

@@ -3,7 +3,8 @@
 namespace tev::detail {
 
 void TrackAsset(eng::Object* asset) {
-    if (eng::Engine* engine = eng::Engine::CurrentOrNull()) engine->Module<TevAssetTracker>().assets.emplace_back(asset);
+    if (eng::Engine* engine = eng::Engine::CurrentOrNull())
+        engine->Module<TevAssetTracker>().assets.emplace_back(asset);
 }
 
 std::vector<eng::Object*> TrackedAssets() {

@@ -222,20 +222,23 @@ TimeSpan TimeSpan::Parse(std::string_view text) {
 
 DateTime::DateTime(std::int64_t ticks, DateTimeKind kind) : ticks_(ticks), kind_(kind) {
     if (ticks < 0 || ticks > MaxTicks)
-        throw ArgumentOutOfRangeException("ticks", "Ticks must be between DateTime.MinValue.Ticks and "
-                                                   "DateTime.MaxValue.Ticks.");
+        throw ArgumentOutOfRangeException("ticks",
+                                          "Ticks must be between DateTime.MinValue.Ticks and "
+                                          "DateTime.MaxValue.Ticks.");
 }
 
-DateTime::DateTime(int year, int month, int day, int hour, int minute, int second, int millisecond,
-                   DateTimeKind kind)
+DateTime::DateTime(int year, int month, int day, int hour, int minute, int second, int millisecond, DateTimeKind kind)
     : kind_(kind) {
     if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month))
         throw ArgumentOutOfRangeException("", "Year, Month, and Day parameters describe an un-representable DateTime.");
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
-        throw ArgumentOutOfRangeException("", "Hour, Minute, and Second parameters describe an un-representable "
-                                              "DateTime.");
-    if (millisecond < 0 || millisecond > 999) throw ArgumentOutOfRangeException("millisecond", "Valid values are between 0 and 999, inclusive.");
-    const std::int64_t days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) + kDaysTo1970;
+        throw ArgumentOutOfRangeException("",
+                                          "Hour, Minute, and Second parameters describe an un-representable "
+                                          "DateTime.");
+    if (millisecond < 0 || millisecond > 999)
+        throw ArgumentOutOfRangeException("millisecond", "Valid values are between 0 and 999, inclusive.");
+    const std::int64_t days =
+        DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) + kDaysTo1970;
     ticks_ = days * TimeSpan::TicksPerDay + hour * TimeSpan::TicksPerHour + minute * TimeSpan::TicksPerMinute +
              second * TimeSpan::TicksPerSecond + millisecond * TimeSpan::TicksPerMillisecond;
 }

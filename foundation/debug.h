@@ -57,7 +57,10 @@ template <class M>
 std::string MessageText(const M& message) {
     using D = std::decay_t<M>;
     if (IsMissingMessage(message)) throw NullReferenceException();
-    if constexpr (requires { message.has_value(); *message; }) {
+    if constexpr (requires {
+                      message.has_value();
+                      *message;
+                  }) {
         return ToText(*message);
     } else if constexpr (std::is_same_v<D, std::nullptr_t>) {
         return std::string();
@@ -250,6 +253,5 @@ private:
 // The else branch is compiled (so the call stays checked) but never runs.
 #define TEV_DEVDEBUG \
     if (true) {      \
-    } else           \
-        ::tev::devdebug
+    } else ::tev::devdebug
 #endif

@@ -104,7 +104,8 @@ void TevContinuousCanvasGroupFadeInOutEffect::StartEffect() {
         return;
     }
     eng::Sequence sequence = eng::Sequence::Create();
-    sequence.Append(eng::TweenAlpha(*group, 0.0f, fadeInDuration)).Append(eng::TweenAlpha(*group, 1.0f, fadeOutDuration));
+    sequence.Append(eng::TweenAlpha(*group, 0.0f, fadeInDuration))
+        .Append(eng::TweenAlpha(*group, 1.0f, fadeOutDuration));
     eng::Ref<TevContinuousCanvasGroupFadeInOutEffect> self(this);
     sequence.OnComplete([self] {
         if (self) self->RestartEffect();

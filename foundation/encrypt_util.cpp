@@ -51,8 +51,9 @@ const DesCbc& TheCipher() {
             d.fetched = EVP_CIPHER_fetch(d.context, "DES-CBC", nullptr);
         d.cipher = d.fetched;
         if (!d.cipher)
-            d.error = "TevEncryptUtil: DES-CBC needs OpenSSL's legacy provider, which could not be loaded "
-                      "(install it, or point OPENSSL_MODULES at the folder that holds legacy.so)";
+            d.error =
+                "TevEncryptUtil: DES-CBC needs OpenSSL's legacy provider, which could not be loaded "
+                "(install it, or point OPENSSL_MODULES at the folder that holds legacy.so)";
 #else
         d.cipher = EVP_des_cbc();
         if (!d.cipher) d.error = "TevEncryptUtil: this OpenSSL has no DES-CBC";

@@ -81,8 +81,8 @@ E EnumParse(std::string_view text) {
 
 // Marks an enum (already named with ENG_ENUM_VALUES) as a set of bit flags.
 // Use at global namespace scope.
-#define TEV_FLAGS_ENUM(Enum)                            \
-    namespace tev {                                     \
-    template <>                                         \
-    struct TevIsFlagsEnum<Enum> : std::true_type {};    \
+#define TEV_FLAGS_ENUM(Enum)                         \
+    namespace tev {                                  \
+    template <>                                      \
+    struct TevIsFlagsEnum<Enum> : std::true_type {}; \
     }

@@ -34,8 +34,7 @@ private:
 // A required argument was missing.
 class ArgumentNullException : public ArgumentException {
 public:
-    explicit ArgumentNullException(const std::string& paramName,
-                                   const std::string& message = "Value cannot be null.")
+    explicit ArgumentNullException(const std::string& paramName, const std::string& message = "Value cannot be null.")
         : ArgumentException(message, paramName) {}
 };
 
@@ -48,7 +47,8 @@ public:
 // A missing object was used where one is required.
 class NullReferenceException : public TevException {
 public:
-    explicit NullReferenceException(const std::string& message = "Object reference not set to an instance of an object.")
+    explicit NullReferenceException(
+        const std::string& message = "Object reference not set to an instance of an object.")
         : TevException(message) {}
 };
 

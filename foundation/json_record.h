@@ -66,7 +66,9 @@ void ReadJsonValue(const J& j, T& out, const std::string& where) {
         if (!j.is_boolean()) throw JsonException(where + ": expected a boolean, got " + std::string(j.type_name()));
         out = j.template get<bool>();
     } else if constexpr (std::is_integral_v<T>) {
-        const auto outOfRange = [&] { return JsonException(where + ": " + j.dump() + " is not a whole number in the field's range"); };
+        const auto outOfRange = [&] {
+            return JsonException(where + ": " + j.dump() + " is not a whole number in the field's range");
+        };
         if (j.is_number_unsigned()) {
             const auto v = j.template get<std::uint64_t>();
             if (v > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) throw outOfRange();
@@ -185,20 +187,20 @@ struct TevJsonRecordType {
 }  // namespace tev
 
 // Declares the JSON fields of a record (see above). Use in the record's namespace.
-#define TEV_JSON_RECORD(Type, ...)                                                                          \
-    template <class BasicJsonType,                                                                          \
+#define TEV_JSON_RECORD(Type, ...)                                                                               \
+    template <class BasicJsonType,                                                                               \
               ::nlohmann::detail::enable_if_t<::nlohmann::detail::is_basic_json<BasicJsonType>::value, int> = 0> \
-    void to_json(BasicJsonType& nlohmann_json_j, const Type& nlohmann_json_t) {                             \
-        nlohmann_json_j = BasicJsonType::object();                                                          \
-        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_TO, __VA_ARGS__))                            \
-    }                                                                                                       \
-    template <class BasicJsonType,                                                                          \
+    void to_json(BasicJsonType& nlohmann_json_j, const Type& nlohmann_json_t) {                                  \
+        nlohmann_json_j = BasicJsonType::object();                                                               \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_TO, __VA_ARGS__))                                 \
+    }                                                                                                            \
+    template <class BasicJsonType,                                                                               \
               ::nlohmann::detail::enable_if_t<::nlohmann::detail::is_basic_json<BasicJsonType>::value, int> = 0> \
-    void from_json(const BasicJsonType& nlohmann_json_j, Type& nlohmann_json_t) {                           \
-        ::tev::detail::RequireJsonObject(nlohmann_json_j, #Type);                                           \
-        [[maybe_unused]] const char* nlohmann_json_type_name = #Type;                                       \
-        nlohmann_json_t = Type{};                                                                           \
-        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(TEV_JSON_READ_FIELD, __VA_ARGS__))                         \
+    void from_json(const BasicJsonType& nlohmann_json_j, Type& nlohmann_json_t) {                                \
+        ::tev::detail::RequireJsonObject(nlohmann_json_j, #Type);                                                \
+        [[maybe_unused]] const char* nlohmann_json_type_name = #Type;                                            \
+        nlohmann_json_t = Type{};                                                                                \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(TEV_JSON_READ_FIELD, __VA_ARGS__))                              \
     }
 #define TEV_JSON_READ_FIELD(field) \
     ::tev::detail::ReadJsonField(nlohmann_json_j, #field, nlohmann_json_t.field, nlohmann_json_type_name);

@@ -33,18 +33,15 @@ public:
         std::unique_lock<std::mutex> lock(mutex_);
         while (true) {
             switch (state_) {
-                case State::Done:
-                    return *value_;
-                case State::Failed:
-                    std::rethrow_exception(error_);
+                case State::Done: return *value_;
+                case State::Failed: std::rethrow_exception(error_);
                 case State::Running:
                     if (computingThread_ == std::this_thread::get_id())
                         throw InvalidOperationException(
                             "The lazily computed value was read while it was being computed.");
                     ready_.wait(lock);
                     continue;
-                case State::NotStarted:
-                    break;
+                case State::NotStarted: break;
             }
             state_ = State::Running;
             computingThread_ = std::this_thread::get_id();

@@ -99,7 +99,8 @@ public:
     // ones; src itself counts (at distance 0). A missing element raises
     // NullReferenceException; an empty list gives null.
     template <class Range>
-    static auto GetSoClosest(const eng::Component& src, const Range& list) -> std::decay_t<decltype(*std::begin(list))> {
+    static auto GetSoClosest(const eng::Component& src, const Range& list)
+        -> std::decay_t<decltype(*std::begin(list))> {
         using Element = std::decay_t<decltype(*std::begin(list))>;
         const eng::Vector3 position = src.transform().position();
         Element best{};

@@ -44,7 +44,8 @@ void TevPool::GrowPool() {
     eng::SceneObject* model = templateModel_.get();
     if (!model) throw NullReferenceException("TevPool: the template object has been destroyed");
     eng::SceneObject* copy = eng::Object::Instantiate(*model);
-    if (!copy) throw InvalidOperationException("TevPool: the template could not be copied (is the data module installed?)");
+    if (!copy)
+        throw InvalidOperationException("TevPool: the template could not be copied (is the data module installed?)");
     AddToPool(copy);
     if (eng::SceneObject* parent = parent_.get()) copy->transform().SetParent(&parent->transform(), true);
 }

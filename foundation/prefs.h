@@ -83,25 +83,41 @@ public:
 
     // ---- every operation by a key of any type (its text form) ----
     template <class K>
-    static void DeleteKey(const K& key) { eng::Preferences::DeleteKey(PrefKeyText(key)); }
+    static void DeleteKey(const K& key) {
+        eng::Preferences::DeleteKey(PrefKeyText(key));
+    }
     template <class K>
-    static bool HasKey(const K& key) { return eng::Preferences::HasKey(PrefKeyText(key)); }
+    static bool HasKey(const K& key) {
+        return eng::Preferences::HasKey(PrefKeyText(key));
+    }
     template <class K>
-    static int GetInt(const K& key) { return eng::Preferences::GetInt(PrefKeyText(key)); }
+    static int GetInt(const K& key) {
+        return eng::Preferences::GetInt(PrefKeyText(key));
+    }
     template <class K>
-    static int GetInt(const K& key, int defaultValue) { return eng::Preferences::GetInt(PrefKeyText(key), defaultValue); }
+    static int GetInt(const K& key, int defaultValue) {
+        return eng::Preferences::GetInt(PrefKeyText(key), defaultValue);
+    }
     template <class K>
-    static void SetInt(const K& key, int value) { eng::Preferences::SetInt(PrefKeyText(key), value); }
+    static void SetInt(const K& key, int value) {
+        eng::Preferences::SetInt(PrefKeyText(key), value);
+    }
     template <class K>
-    static float GetFloat(const K& key) { return eng::Preferences::GetFloat(PrefKeyText(key)); }
+    static float GetFloat(const K& key) {
+        return eng::Preferences::GetFloat(PrefKeyText(key));
+    }
     template <class K>
     static float GetFloat(const K& key, float defaultValue) {
         return eng::Preferences::GetFloat(PrefKeyText(key), defaultValue);
     }
     template <class K>
-    static void SetFloat(const K& key, float value) { eng::Preferences::SetFloat(PrefKeyText(key), value); }
+    static void SetFloat(const K& key, float value) {
+        eng::Preferences::SetFloat(PrefKeyText(key), value);
+    }
     template <class K>
-    static std::string GetString(const K& key) { return eng::Preferences::GetString(PrefKeyText(key)); }
+    static std::string GetString(const K& key) {
+        return eng::Preferences::GetString(PrefKeyText(key));
+    }
     template <class K>
     static std::string GetString(const K& key, const std::string& defaultValue) {
         return eng::Preferences::GetString(PrefKeyText(key), defaultValue);
@@ -111,25 +127,37 @@ public:
         eng::Preferences::SetString(PrefKeyText(key), value);
     }
     template <class K>
-    static bool GetBool(const K& key, bool defaultValue = false) { return GetBool(PrefKeyText(key), defaultValue); }
+    static bool GetBool(const K& key, bool defaultValue = false) {
+        return GetBool(PrefKeyText(key), defaultValue);
+    }
     template <class K>
-    static void SetBool(const K& key, bool value) { SetBool(PrefKeyText(key), value); }
+    static void SetBool(const K& key, bool value) {
+        SetBool(PrefKeyText(key), value);
+    }
     template <class K>
     static DateTime GetDateTime(const K& key, const DateTime& defaultValue = DateTime()) {
         return GetDateTime(PrefKeyText(key), defaultValue);
     }
     template <class K>
-    static void SetDateTime(const K& key, const DateTime& value) { SetDateTime(PrefKeyText(key), value); }
+    static void SetDateTime(const K& key, const DateTime& value) {
+        SetDateTime(PrefKeyText(key), value);
+    }
     template <class K>
     static TimeSpan GetTimeSpan(const K& key, TimeSpan defaultValue = TimeSpan()) {
         return GetTimeSpan(PrefKeyText(key), defaultValue);
     }
     template <class K>
-    static void SetTimeSpan(const K& key, TimeSpan value) { SetTimeSpan(PrefKeyText(key), value); }
+    static void SetTimeSpan(const K& key, TimeSpan value) {
+        SetTimeSpan(PrefKeyText(key), value);
+    }
     template <class E, class K>
-    static E GetEnum(const K& key, E defaultValue = E{}) { return GetEnum<E>(PrefKeyText(key), defaultValue); }
+    static E GetEnum(const K& key, E defaultValue = E{}) {
+        return GetEnum<E>(PrefKeyText(key), defaultValue);
+    }
     template <class E, class K>
-    static void SetEnum(const K& key, E value) { SetEnum<E>(PrefKeyText(key), value); }
+    static void SetEnum(const K& key, E value) {
+        SetEnum<E>(PrefKeyText(key), value);
+    }
 };
 
 class TevPrefKeyExt {
@@ -142,44 +170,74 @@ public:
     }
 
     template <class K>
-    static bool GetBool(K src, bool defaultValue = false) { return TevPrefs::GetBool(Key(src), defaultValue); }
+    static bool GetBool(K src, bool defaultValue = false) {
+        return TevPrefs::GetBool(Key(src), defaultValue);
+    }
     template <class K>
-    static void SetBool(K src, bool value) { TevPrefs::SetBool(Key(src), value); }
+    static void SetBool(K src, bool value) {
+        TevPrefs::SetBool(Key(src), value);
+    }
     template <class K>
-    static int GetInt(K src) { return eng::Preferences::GetInt(Key(src)); }
+    static int GetInt(K src) {
+        return eng::Preferences::GetInt(Key(src));
+    }
     template <class K>
-    static int GetInt(K src, int defaultValue) { return eng::Preferences::GetInt(Key(src), defaultValue); }
+    static int GetInt(K src, int defaultValue) {
+        return eng::Preferences::GetInt(Key(src), defaultValue);
+    }
     template <class K>
-    static void SetInt(K src, int value) { eng::Preferences::SetInt(Key(src), value); }
+    static void SetInt(K src, int value) {
+        eng::Preferences::SetInt(Key(src), value);
+    }
     template <class K>
-    static float GetFloat(K src) { return eng::Preferences::GetFloat(Key(src)); }
+    static float GetFloat(K src) {
+        return eng::Preferences::GetFloat(Key(src));
+    }
     template <class K>
-    static float GetFloat(K src, float defaultValue) { return eng::Preferences::GetFloat(Key(src), defaultValue); }
+    static float GetFloat(K src, float defaultValue) {
+        return eng::Preferences::GetFloat(Key(src), defaultValue);
+    }
     template <class K>
-    static void SetFloat(K src, float value) { eng::Preferences::SetFloat(Key(src), value); }
+    static void SetFloat(K src, float value) {
+        eng::Preferences::SetFloat(Key(src), value);
+    }
     // There is no text read here: read a text through TevPrefs under the member name.
     template <class K>
-    static void SetString(K src, const std::string& value) { eng::Preferences::SetString(Key(src), value); }
+    static void SetString(K src, const std::string& value) {
+        eng::Preferences::SetString(Key(src), value);
+    }
     template <class E, class K>
-    static E GetEnum(K src, E defaultValue = E{}) { return TevPrefs::GetEnum<E>(Key(src), defaultValue); }
+    static E GetEnum(K src, E defaultValue = E{}) {
+        return TevPrefs::GetEnum<E>(Key(src), defaultValue);
+    }
     template <class E, class K>
-    static void SetEnum(K src, E value) { TevPrefs::SetEnum<E>(Key(src), value); }
+    static void SetEnum(K src, E value) {
+        TevPrefs::SetEnum<E>(Key(src), value);
+    }
     template <class K>
     static DateTime GetDateTime(K src, const DateTime& defaultValue = DateTime()) {
         return TevPrefs::GetDateTime(Key(src), defaultValue);
     }
     template <class K>
-    static void SetDateTime(K src, const DateTime& value) { TevPrefs::SetDateTime(Key(src), value); }
+    static void SetDateTime(K src, const DateTime& value) {
+        TevPrefs::SetDateTime(Key(src), value);
+    }
     template <class K>
     static TimeSpan GetTimeSpan(K src, TimeSpan defaultValue = TimeSpan()) {
         return TevPrefs::GetTimeSpan(Key(src), defaultValue);
     }
     template <class K>
-    static void SetTimeSpan(K src, TimeSpan value) { TevPrefs::SetTimeSpan(Key(src), value); }
+    static void SetTimeSpan(K src, TimeSpan value) {
+        TevPrefs::SetTimeSpan(Key(src), value);
+    }
     template <class K>
-    static bool HasKey(K src) { return eng::Preferences::HasKey(Key(src)); }
+    static bool HasKey(K src) {
+        return eng::Preferences::HasKey(Key(src));
+    }
     template <class K>
-    static void DeleteKey(K src) { eng::Preferences::DeleteKey(Key(src)); }
+    static void DeleteKey(K src) {
+        eng::Preferences::DeleteKey(Key(src));
+    }
 
     // The record stored under the key: nothing for an absent or empty text
     // and for the text null; JsonException for text that does not fit T.

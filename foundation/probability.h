@@ -40,7 +40,8 @@ template <class T>
 bool IsPresentOption(const T& option) {
     if constexpr (std::is_pointer_v<T> || std::is_null_pointer_v<T>) return option != nullptr;
     else if constexpr (requires { option.has_value(); }) return option.has_value();
-    else if constexpr (requires { static_cast<bool>(option); } && !std::is_arithmetic_v<T>) return static_cast<bool>(option);
+    else if constexpr (requires { static_cast<bool>(option); } && !std::is_arithmetic_v<T>)
+        return static_cast<bool>(option);
     else return true;
 }
 

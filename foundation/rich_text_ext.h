@@ -66,9 +66,8 @@ public:
     // tween is killed first). Returns the running tween. A missing src raises
     // NullReferenceException before anything starts; a missing action raises
     // it at completion, where the tween library logs it.
-    static eng::Tween DoPunchScale(eng::Transform* src, std::function<void()> onCompleteAction,
-                                   float duration = 0.25f, float scaleMultiplier = 0.1f,
-                                   eng::Ease ease = eng::Ease::InOutBounce);
+    static eng::Tween DoPunchScale(eng::Transform* src, std::function<void()> onCompleteAction, float duration = 0.25f,
+                                   float scaleMultiplier = 0.1f, eng::Ease ease = eng::Ease::InOutBounce);
 };
 
 }  // namespace tev

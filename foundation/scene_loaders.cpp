@@ -12,7 +12,9 @@ namespace tev {
 
 void TevSceneLoaderByIndex::Load() { Load(sceneBuildIndex, mode); }
 void TevSceneLoaderByIndex::Load(int index) { Load(index, eng::LoadSceneMode::Single); }
-void TevSceneLoaderByIndex::Load(int index, eng::LoadSceneMode loadMode) { eng::SceneManager::LoadScene(index, loadMode); }
+void TevSceneLoaderByIndex::Load(int index, eng::LoadSceneMode loadMode) {
+    eng::SceneManager::LoadScene(index, loadMode);
+}
 
 void TevSceneLoaderByName::Load() { Load(sceneName, mode); }
 void TevSceneLoaderByName::Load(const std::string& name) { Load(name, eng::LoadSceneMode::Single); }

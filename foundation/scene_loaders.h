@@ -120,9 +120,7 @@ public:
     void Load(int sceneBuildIndex) override;
     void Load(int sceneBuildIndex, eng::LoadSceneMode mode) override;
 
-    static void Bind(eng::TypeBinder<TevNonObservedAsyncSceneLoaderByIndex>& b) {
-        b.Base<TevSceneLoaderByIndex>();
-    }
+    static void Bind(eng::TypeBinder<TevNonObservedAsyncSceneLoaderByIndex>& b) { b.Base<TevSceneLoaderByIndex>(); }
 };
 
 class TevNonObservedAsyncSceneLoaderByName : public TevSceneLoaderByName {
@@ -132,9 +130,7 @@ public:
     void Load(const std::string& sceneName) override;
     void Load(const std::string& sceneName, eng::LoadSceneMode mode) override;
 
-    static void Bind(eng::TypeBinder<TevNonObservedAsyncSceneLoaderByName>& b) {
-        b.Base<TevSceneLoaderByName>();
-    }
+    static void Bind(eng::TypeBinder<TevNonObservedAsyncSceneLoaderByName>& b) { b.Base<TevSceneLoaderByName>(); }
 };
 
 class TevSceneInvokerAfterSeconds : public eng::Component {

@@ -89,10 +89,11 @@ std::string ApplyFormat(const FormatArg& arg, std::string_view fmt) {
         case 'd': {
             if (isFloat) BadFormat();
             const bool neg = std::holds_alternative<long long>(n) && std::get<long long>(n) < 0;
-            std::string digits = std::holds_alternative<long long>(n)
-                                     ? std::to_string(neg ? 0ULL - static_cast<unsigned long long>(std::get<long long>(n))
-                                                          : static_cast<unsigned long long>(std::get<long long>(n)))
-                                     : std::to_string(std::get<unsigned long long>(n));
+            std::string digits =
+                std::holds_alternative<long long>(n)
+                    ? std::to_string(neg ? 0ULL - static_cast<unsigned long long>(std::get<long long>(n))
+                                         : static_cast<unsigned long long>(std::get<long long>(n)))
+                    : std::to_string(std::get<unsigned long long>(n));
             if (precision > static_cast<int>(digits.size()))
                 digits.insert(0, static_cast<std::size_t>(precision) - digits.size(), '0');
             return (neg ? "-" : "") + digits;
@@ -115,9 +116,9 @@ std::string ApplyFormat(const FormatArg& arg, std::string_view fmt) {
         case 'N':
         case 'n': {
             const double v = isFloat ? std::get<double>(n)
-                                     : std::holds_alternative<long long>(n)
-                                           ? static_cast<double>(std::get<long long>(n))
-                                           : static_cast<double>(std::get<unsigned long long>(n));
+                             : std::holds_alternative<long long>(n)
+                                 ? static_cast<double>(std::get<long long>(n))
+                                 : static_cast<double>(std::get<unsigned long long>(n));
             if (std::isnan(v) || std::isinf(v)) return arg.text();
             const int digitsAfter = precision < 0 ? 2 : precision;
             char buf[512];
@@ -132,8 +133,7 @@ std::string ApplyFormat(const FormatArg& arg, std::string_view fmt) {
                 if (c >= '1' && c <= '9') allZero = false;
             return (v < 0 && !allZero ? "-" : "") + body;
         }
-        default:
-            return arg.text();
+        default: return arg.text();
     }
 }
 
@@ -313,11 +313,10 @@ std::string ToUtf8(std::u16string_view s) {
 bool IsDecimalDigit(char16_t c) {
     // First code points of the runs of ten decimal digits in the Basic
     // Multilingual Plane.
-    static const char16_t kZeros[] = {0x0030, 0x0660, 0x06F0, 0x07C0, 0x0966, 0x09E6, 0x0A66, 0x0AE6, 0x0B66,
-                                      0x0BE6, 0x0C66, 0x0CE6, 0x0D66, 0x0DE6, 0x0E50, 0x0ED0, 0x0F20, 0x1040,
-                                      0x1090, 0x17E0, 0x1810, 0x1946, 0x19D0, 0x1A80, 0x1A90, 0x1B50, 0x1BB0,
-                                      0x1C40, 0x1C50, 0xA620, 0xA8D0, 0xA900, 0xA9D0, 0xA9F0, 0xAA50, 0xABF0,
-                                      0xFF10};
+    static const char16_t kZeros[] = {0x0030, 0x0660, 0x06F0, 0x07C0, 0x0966, 0x09E6, 0x0A66, 0x0AE6, 0x0B66, 0x0BE6,
+                                      0x0C66, 0x0CE6, 0x0D66, 0x0DE6, 0x0E50, 0x0ED0, 0x0F20, 0x1040, 0x1090, 0x17E0,
+                                      0x1810, 0x1946, 0x19D0, 0x1A80, 0x1A90, 0x1B50, 0x1BB0, 0x1C40, 0x1C50, 0xA620,
+                                      0xA8D0, 0xA900, 0xA9D0, 0xA9F0, 0xAA50, 0xABF0, 0xFF10};
     for (char16_t z : kZeros)
         if (c >= z && c < z + 10) return true;
     return false;

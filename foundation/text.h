@@ -40,7 +40,9 @@ concept HasToStringMember = requires(const T& v) {
     { v.ToString() } -> std::convertible_to<std::string>;
 };
 template <class T>
-concept Streamable = requires(std::ostream& os, const T& v) { os << v; };
+concept Streamable = requires(std::ostream& os, const T& v) {
+    os << v;
+};
 
 template <class T>
 std::string ToText(const T& value) {

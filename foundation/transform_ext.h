@@ -24,58 +24,58 @@
 
 namespace tev {
 
-#define TEV_TRANSFORM_POSITION_ONE(C, c)                                                  \
-    static eng::Transform& SetPosition##C(eng::Transform& src, float c) {                 \
-        eng::Vector3 p = src.position();                                                  \
-        p.c = c;                                                                          \
-        src.SetPosition(p);                                                               \
-        return src;                                                                       \
-    }                                                                                     \
-    static eng::Transform& IncreasePosition##C(eng::Transform& src, float c) {            \
-        eng::Vector3 p = src.position();                                                  \
-        p.c += c;                                                                         \
-        src.SetPosition(p);                                                               \
-        return src;                                                                       \
-    }                                                                                     \
-    static eng::Transform& DecreasePosition##C(eng::Transform& src, float c) {            \
-        eng::Vector3 p = src.position();                                                  \
-        p.c -= c;                                                                         \
-        src.SetPosition(p);                                                               \
-        return src;                                                                       \
+#define TEV_TRANSFORM_POSITION_ONE(C, c)                                       \
+    static eng::Transform& SetPosition##C(eng::Transform& src, float c) {      \
+        eng::Vector3 p = src.position();                                       \
+        p.c = c;                                                               \
+        src.SetPosition(p);                                                    \
+        return src;                                                            \
+    }                                                                          \
+    static eng::Transform& IncreasePosition##C(eng::Transform& src, float c) { \
+        eng::Vector3 p = src.position();                                       \
+        p.c += c;                                                              \
+        src.SetPosition(p);                                                    \
+        return src;                                                            \
+    }                                                                          \
+    static eng::Transform& DecreasePosition##C(eng::Transform& src, float c) { \
+        eng::Vector3 p = src.position();                                       \
+        p.c -= c;                                                              \
+        src.SetPosition(p);                                                    \
+        return src;                                                            \
     }
 
 // a and b in that order; the 2-vector ab feeds a with its first element and b
 // with its second.
-#define TEV_TRANSFORM_POSITION_TWO(AB, a, b, ab)                                                   \
-    static eng::Transform& SetPosition##AB(eng::Transform& src, float a, float b) {                \
-        eng::Vector3 p = src.position();                                                           \
-        p.a = a;                                                                                   \
-        p.b = b;                                                                                   \
-        src.SetPosition(p);                                                                        \
-        return src;                                                                                \
-    }                                                                                              \
-    static eng::Transform& SetPosition##AB(eng::Transform& src, const eng::Vector2& ab) {          \
-        return SetPosition##AB(src, ab.x, ab.y);                                                   \
-    }                                                                                              \
-    static eng::Transform& IncreasePosition##AB(eng::Transform& src, float a, float b) {           \
-        eng::Vector3 p = src.position();                                                           \
-        p.a += a;                                                                                  \
-        p.b += b;                                                                                  \
-        src.SetPosition(p);                                                                        \
-        return src;                                                                                \
-    }                                                                                              \
-    static eng::Transform& IncreasePosition##AB(eng::Transform& src, const eng::Vector2& ab) {     \
-        return IncreasePosition##AB(src, ab.x, ab.y);                                              \
-    }                                                                                              \
-    static eng::Transform& DecreasePosition##AB(eng::Transform& src, float a, float b) {           \
-        eng::Vector3 p = src.position();                                                           \
-        p.a -= a;                                                                                  \
-        p.b -= b;                                                                                  \
-        src.SetPosition(p);                                                                        \
-        return src;                                                                                \
-    }                                                                                              \
-    static eng::Transform& DecreasePosition##AB(eng::Transform& src, const eng::Vector2& ab) {     \
-        return DecreasePosition##AB(src, ab.x, ab.y);                                              \
+#define TEV_TRANSFORM_POSITION_TWO(AB, a, b, ab)                                               \
+    static eng::Transform& SetPosition##AB(eng::Transform& src, float a, float b) {            \
+        eng::Vector3 p = src.position();                                                       \
+        p.a = a;                                                                               \
+        p.b = b;                                                                               \
+        src.SetPosition(p);                                                                    \
+        return src;                                                                            \
+    }                                                                                          \
+    static eng::Transform& SetPosition##AB(eng::Transform& src, const eng::Vector2& ab) {      \
+        return SetPosition##AB(src, ab.x, ab.y);                                               \
+    }                                                                                          \
+    static eng::Transform& IncreasePosition##AB(eng::Transform& src, float a, float b) {       \
+        eng::Vector3 p = src.position();                                                       \
+        p.a += a;                                                                              \
+        p.b += b;                                                                              \
+        src.SetPosition(p);                                                                    \
+        return src;                                                                            \
+    }                                                                                          \
+    static eng::Transform& IncreasePosition##AB(eng::Transform& src, const eng::Vector2& ab) { \
+        return IncreasePosition##AB(src, ab.x, ab.y);                                          \
+    }                                                                                          \
+    static eng::Transform& DecreasePosition##AB(eng::Transform& src, float a, float b) {       \
+        eng::Vector3 p = src.position();                                                       \
+        p.a -= a;                                                                              \
+        p.b -= b;                                                                              \
+        src.SetPosition(p);                                                                    \
+        return src;                                                                            \
+    }                                                                                          \
+    static eng::Transform& DecreasePosition##AB(eng::Transform& src, const eng::Vector2& ab) { \
+        return DecreasePosition##AB(src, ab.x, ab.y);                                          \
     }
 
 class TevTransformExt {

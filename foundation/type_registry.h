@@ -15,9 +15,9 @@
 
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <typeinfo>
-#include <type_traits>
 #include <vector>
 
 #include "foundation/type_name.h"
@@ -65,7 +65,7 @@ TevType MakeTevType(const char* module, bool isInterface, bool isStaticHolder) {
     t.fullName = FullTypeName<T>();
     t.name = StripNamespace(t.fullName);
     t.nameSpace = t.fullName.size() > t.name.size() + 2 ? t.fullName.substr(0, t.fullName.size() - t.name.size() - 2)
-                                                         : std::string();
+                                                        : std::string();
     t.module = module;
     t.cppType = &typeid(T);
     t.isClass = std::is_class_v<T> && !isInterface;
@@ -83,15 +83,15 @@ struct TevTypeRegistrar {
 
 #define TEV_TYPE_CONCAT_INNER(a, b) a##b
 #define TEV_TYPE_CONCAT(a, b) TEV_TYPE_CONCAT_INNER(a, b)
-#define TEV_REGISTER_TYPE(Module, ...)                                              \
+#define TEV_REGISTER_TYPE(Module, ...)                                                     \
     static const ::tev::detail::TevTypeRegistrar TEV_TYPE_CONCAT(tev_type_, __COUNTER__) { \
-        ::tev::detail::MakeTevType<__VA_ARGS__>(Module, false, false)               \
+        ::tev::detail::MakeTevType<__VA_ARGS__>(Module, false, false)                      \
     }
-#define TEV_REGISTER_INTERFACE(Module, ...)                                         \
+#define TEV_REGISTER_INTERFACE(Module, ...)                                                \
     static const ::tev::detail::TevTypeRegistrar TEV_TYPE_CONCAT(tev_type_, __COUNTER__) { \
-        ::tev::detail::MakeTevType<__VA_ARGS__>(Module, true, false)                \
+        ::tev::detail::MakeTevType<__VA_ARGS__>(Module, true, false)                       \
     }
-#define TEV_REGISTER_STATIC_HOLDER(Module, ...)                                     \
+#define TEV_REGISTER_STATIC_HOLDER(Module, ...)                                            \
     static const ::tev::detail::TevTypeRegistrar TEV_TYPE_CONCAT(tev_type_, __COUNTER__) { \
-        ::tev::detail::MakeTevType<__VA_ARGS__>(Module, false, true)                \
+        ::tev::detail::MakeTevType<__VA_ARGS__>(Module, false, true)                       \
     }

@@ -150,8 +150,8 @@ void PlayerController::KillPlayer() {
 void PlayerController::OnFrame() { TailingSystem(); }
 
 void PlayerController::TailingSystem() {
-    if (!uiManager || uiManager->gameStatus != enGameStatus::InPlay || !moveJoystick || TailParts.empty() ||
-        !CanMove || IsPlayerDead)
+    if (!uiManager || uiManager->gameStatus != enGameStatus::InPlay || !moveJoystick || TailParts.empty() || !CanMove ||
+        IsPlayerDead)
         return;
     eng::Transform* lead = TailParts[0].get();
     if (!lead) return;
@@ -167,8 +167,7 @@ void PlayerController::TailingSystem() {
         const eng::Quaternion turned = RotateTowardsLimited(head.rotation(), target, rotationSpeed * dt);
         head.SetRotation(eng::Quaternion::Normalize(eng::Quaternion(turned.x, turned.y, 0.0f, turned.w)));
     }
-    Trail(TailParts, dist, curBodyPart, prevBodypart,
-          [&](float d) { return dt * d / mindistance * speed; });
+    Trail(TailParts, dist, curBodyPart, prevBodypart, [&](float d) { return dt * d / mindistance * speed; });
 }
 
 void PlayerController::OnContactBegin(const eng::Collision& collision) {
@@ -256,8 +255,8 @@ void Player_RopeController::OnFrame() {
     auto* first = eng::Object::FindObjectOfType<Rope_First_Segment>();
     eng::SceneObject* movable = ropeBuilder ? ropeBuilder->movableSegment() : nullptr;
     if (headObj && movable) headObj->transform().SetPosition(movable->transform().position() + offSetVector);
-    const eng::Vector3 direction = moveJoystick ? eng::Vector3{moveJoystick->Horizontal(), 0.0f, moveJoystick->Vertical()}
-                                                : eng::Vector3::Zero();
+    const eng::Vector3 direction =
+        moveJoystick ? eng::Vector3{moveJoystick->Horizontal(), 0.0f, moveJoystick->Vertical()} : eng::Vector3::Zero();
     const float dt = eng::Time::deltaTime();
     if (first) first->transform().SetPosition(first->transform().position() + direction * dt * moveSpeed);
     if (headObj && !(direction.sqrMagnitude() < kDirectionEpsilonSqr)) {

@@ -32,7 +32,8 @@ void Projector_Coloring::ChangeToWarnedColor() {
 
 void Human_AI::OnReady() {
     pointsToEscape.clear();
-    for (Snake_EscapePoints* point : eng::Object::FindObjectsOfType<Snake_EscapePoints>()) pointsToEscape.emplace_back(point);
+    for (Snake_EscapePoints* point : eng::Object::FindObjectsOfType<Snake_EscapePoints>())
+        pointsToEscape.emplace_back(point);
     navMeshAgent.Reset(GetComponent<eng::NavMeshAgent>());
     anim.Reset(GetComponent<eng::Animator>());
     head.Reset(eng::Object::FindObjectOfType<Snake_Head>());
@@ -116,11 +117,13 @@ void Human_AI::OnContactBegin(const eng::Collision& collision) {
 }
 
 void Human_AI::OnZoneEnter(eng::Collider& other) {
-    if (other.sceneObject().layer() == kRunZoneLayer && anim) anim->SetBool(AnimText(enHumanAIAnimStatus::Running), true);
+    if (other.sceneObject().layer() == kRunZoneLayer && anim)
+        anim->SetBool(AnimText(enHumanAIAnimStatus::Running), true);
 }
 
 void Human_AI::OnZoneExit(eng::Collider& other) {
-    if (other.sceneObject().layer() == kRunZoneLayer && anim) anim->SetBool(AnimText(enHumanAIAnimStatus::Running), false);
+    if (other.sceneObject().layer() == kRunZoneLayer && anim)
+        anim->SetBool(AnimText(enHumanAIAnimStatus::Running), false);
 }
 
 void Human_AI::CheckDestination() {

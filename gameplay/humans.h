@@ -29,7 +29,7 @@ public:
 
     eng::Ref<eng::Material> warnedColor;
     eng::Ref<eng::Material> IdleColor;
-    float ChangeColorTimeOut = 0.2f;  // read by nothing
+    float ChangeColorTimeOut = 0.2f;      // read by nothing
     eng::Ref<eng::Material> ObjMaterial;  // the projector's own material, stored at OnReady
 
     static void Bind(eng::TypeBinder<Projector_Coloring>& b);

@@ -32,8 +32,10 @@ void PlayerRopeBodyController::OnReady() {
     traction.assign(count, 0.0f);
     surfaceNormal.assign(count, eng::Vector3::Zero());
     if (!rope) eng::Log::Warning("PlayerRopeBodyController: no Rope on this object; the snake cannot move", this);
-    else if (!solver) eng::Log::Warning("PlayerRopeBodyController: the rope has no solver; the snake cannot move", this);
-    if (!uiManager) eng::Log::Warning("PlayerRopeBodyController: the scene has no UIManager; the snake is never steered", this);
+    else if (!solver)
+        eng::Log::Warning("PlayerRopeBodyController: the rope has no solver; the snake cannot move", this);
+    if (!uiManager)
+        eng::Log::Warning("PlayerRopeBodyController: the scene has no UIManager; the snake is never steered", this);
     Subscribe();
 }
 
@@ -72,7 +74,8 @@ void PlayerRopeBodyController::AnalyzeContacts(eng::RopeSolver& sender, const st
         // A particle the arrays do not cover (another actor's) is left out.
         if (k < 0 || k >= static_cast<int>(traction.size())) continue;
         traction[static_cast<std::size_t>(k)] = 1.0f;
-        surfaceNormal[static_cast<std::size_t>(k)] += eng::Vector3{contact.normal.x, contact.normal.y, contact.normal.z};
+        surfaceNormal[static_cast<std::size_t>(k)] +=
+            eng::Vector3{contact.normal.x, contact.normal.y, contact.normal.z};
     }
 }
 

@@ -8,9 +8,7 @@ void TukLevelScene::Load(eng::LoadSceneMode mode) const { eng::SceneManager::Loa
 
 void TukLevelScene::Load(const LoadSceneParameters& parameters) const { Load(parameters.loadSceneMode); }
 
-std::shared_ptr<eng::AsyncOperation> TukLevelScene::LoadAsync() const {
-    return LoadAsync(eng::LoadSceneMode::Single);
-}
+std::shared_ptr<eng::AsyncOperation> TukLevelScene::LoadAsync() const { return LoadAsync(eng::LoadSceneMode::Single); }
 
 std::shared_ptr<eng::AsyncOperation> TukLevelScene::LoadAsync(eng::LoadSceneMode mode) const {
     return eng::SceneManager::LoadSceneAsync(BuildIndex, mode);

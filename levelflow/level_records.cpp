@@ -26,7 +26,8 @@ void TukLevelInfoService::Save() {
 
 void TukLevelInfoService::Construct(const tev::TevDeps& /*deps*/) {
     std::string problem;
-    std::optional<TukLevelInfoEntity> stored = detail::ReadStoredRecord<TukLevelInfoEntity>(TukPrefKeys::LevelInfo, &problem);
+    std::optional<TukLevelInfoEntity> stored =
+        detail::ReadStoredRecord<TukLevelInfoEntity>(TukPrefKeys::LevelInfo, &problem);
     if (!problem.empty()) detail::ReportInvalidStoredRecord(TukPrefKeys::LevelInfo, problem, this);
     if (stored) {
         SetLevelInfo(std::make_shared<TukLevelInfoEntity>(*stored));
@@ -40,7 +41,8 @@ void TukLevelInfoService::Construct(const tev::TevDeps& /*deps*/) {
 
 void TukUserInfoService::Construct(const tev::TevDeps& /*deps*/) {
     std::string problem;
-    std::optional<TukUserInfoEntity> stored = detail::ReadStoredRecord<TukUserInfoEntity>(TukPrefKeys::UserInfo, &problem);
+    std::optional<TukUserInfoEntity> stored =
+        detail::ReadStoredRecord<TukUserInfoEntity>(TukPrefKeys::UserInfo, &problem);
     if (!problem.empty()) detail::ReportInvalidStoredRecord(TukPrefKeys::UserInfo, problem, this);
     if (stored) {
         SetUserInfo(std::make_shared<TukUserInfoEntity>(*stored));

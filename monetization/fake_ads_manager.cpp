@@ -5,7 +5,9 @@ ENG_REGISTER_COMPONENT(tev::TevFakeAdsManager, "TevFakeAdsManager");
 namespace tev {
 
 namespace detail {
-ITevAdsManager* FakeAdsManagerInstance() { return TevGlobalSingletonBase<ITevAdsManager, TevFakeAdsManager>::Instance(); }
+ITevAdsManager* FakeAdsManagerInstance() {
+    return TevGlobalSingletonBase<ITevAdsManager, TevFakeAdsManager>::Instance();
+}
 }  // namespace detail
 
 void TevFakeAdsManager::Initialize() { SetIsInitialized(true); }

@@ -34,18 +34,18 @@ tev::ITevAnalytics* TukLevelAnalyticsService::ReportTarget(std::int32_t& levelIn
 }
 
 void TukLevelAnalyticsService::RegisterEventHandlers() {
-    Disposables().Add(tev::TevMessageBus::OnEvent<TukLevelEvents::OnFail>().Subscribe(
-        [this](const TukLevelEvents::OnFail&) {
+    Disposables().Add(
+        tev::TevMessageBus::OnEvent<TukLevelEvents::OnFail>().Subscribe([this](const TukLevelEvents::OnFail&) {
             std::int32_t levelIndex = 0;
             if (tev::ITevAnalytics* analytics = ReportTarget(levelIndex)) analytics->LevelFail(levelIndex);
         }));
-    Disposables().Add(tev::TevMessageBus::OnEvent<TukLevelEvents::OnStart>().Subscribe(
-        [this](const TukLevelEvents::OnStart&) {
+    Disposables().Add(
+        tev::TevMessageBus::OnEvent<TukLevelEvents::OnStart>().Subscribe([this](const TukLevelEvents::OnStart&) {
             std::int32_t levelIndex = 0;
             if (tev::ITevAnalytics* analytics = ReportTarget(levelIndex)) analytics->LevelStart(levelIndex);
         }));
-    Disposables().Add(tev::TevMessageBus::OnEvent<TukLevelEvents::OnSuccess>().Subscribe(
-        [this](const TukLevelEvents::OnSuccess&) {
+    Disposables().Add(
+        tev::TevMessageBus::OnEvent<TukLevelEvents::OnSuccess>().Subscribe([this](const TukLevelEvents::OnSuccess&) {
             std::int32_t levelIndex = 0;
             if (tev::ITevAnalytics* analytics = ReportTarget(levelIndex)) analytics->LevelSuccess(levelIndex);
         }));

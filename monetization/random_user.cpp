@@ -48,9 +48,7 @@ bool IsHttpsAddress(const std::string& url) {
 }
 
 // An address from outside, shortened and made one printable line for a message.
-std::string Quoted(const std::string& text) {
-    return "'" + eng::PrintablePrefix(text, 200) + "'";
-}
+std::string Quoted(const std::string& text) { return "'" + eng::PrintablePrefix(text, 200) + "'"; }
 
 // A pause that is not a number never ends, nor does an infinite one: such a
 // wait is refused before the first cycle, with one line.
@@ -125,7 +123,8 @@ eng::Routine RunWebClient(std::shared_ptr<TevRandomUserApiRestClient::State> sta
 
         // The address comes from the remote answer: only https is fetched.
         if (!IsHttpsAddress(pictureAddress)) {
-            if (onError) onError("refused picture address " + Quoted(pictureAddress) + ": only https addresses are allowed");
+            if (onError)
+                onError("refused picture address " + Quoted(pictureAddress) + ": only https addresses are allowed");
             continue;
         }
         eng::WebRequest picture = eng::WebRequest::GetTexture(pictureAddress);

@@ -32,11 +32,10 @@
 // the routine with an error line in the engine's log and no callback. The
 // picture address must be https: another goes to onError without being
 // contacted, quoted as one printable line (control characters become
-// spaces, bytes outside ASCII '?', at most 200 characters). A picture that fails (transport, HTTP, size, not PNG or JPEG)
-// goes to onError. Then onGet gets the texture, unless the routine was
-// cancelled meanwhile. Every request is released on every path; see
-// engine/net for the limits. The routine keeps the client's state alive, so
-// the client may go first.
+// spaces, bytes outside ASCII '?', at most 200 characters). A picture that fails (transport, HTTP, size, not PNG or
+// JPEG) goes to onError. Then onGet gets the texture, unless the routine was cancelled meanwhile. Every request is
+// released on every path; see engine/net for the limits. The routine keeps the client's state alive, so the client may
+// go first.
 //
 // The local controller's picks come from one generator per process, seeded
 // once from the system's random source (SeedPicks for tests); an empty list

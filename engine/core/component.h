@@ -98,9 +98,9 @@ public:
 
     // ---- engine bookkeeping -------------------------------------------
     struct State {
-        bool created = false;   // OnCreated ran
-        bool active = false;    // OnBecameActive delivered, OnBecameInactive not yet
-        bool ready = false;     // OnReady ran
+        bool created = false;  // OnCreated ran
+        bool active = false;   // OnBecameActive delivered, OnBecameInactive not yet
+        bool ready = false;    // OnReady ran
         bool readyQueued = false;
         bool tornDown = false;
     };

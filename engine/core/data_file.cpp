@@ -104,7 +104,8 @@ bool ParseBounded(const std::string& text, J& out, std::string& error) {
         return false;
     } catch (const nlohmann::json::out_of_range& e) {
         // 406: a number too large for a double (1e999); the message would quote it.
-        error = e.id == 406 ? "not valid JSON: a number is out of range" : "not valid JSON: " + JsonErrorReason(e.what());
+        error =
+            e.id == 406 ? "not valid JSON: a number is out of range" : "not valid JSON: " + JsonErrorReason(e.what());
         return false;
     } catch (const nlohmann::json::exception& e) {
         error = "not valid JSON: " + JsonErrorReason(e.what());

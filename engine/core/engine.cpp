@@ -29,7 +29,9 @@ void Guarded(const Object* context, F&& f) {
     }
 }
 
-void CallHook(Component& c, void (Component::*hook)()) { Guarded(&c, [&] { (c.*hook)(); }); }
+void CallHook(Component& c, void (Component::*hook)()) {
+    Guarded(&c, [&] { (c.*hook)(); });
+}
 
 }  // namespace
 
@@ -181,7 +183,7 @@ void Engine::RunFixedSteps() {
 
 void Engine::RunHook(HookKind kind) {
     static constexpr void (Component::*kHooks[kHookKinds])() = {&Component::OnPhysicsStep, &Component::OnFrame,
-                                                                 &Component::OnLateFrame};
+                                                                &Component::OnLateFrame};
     const auto hook = kHooks[kind];
     const unsigned bit = 1u << kind;
     // The components on active objects whose types may override the hook, in
@@ -267,9 +269,8 @@ void Engine::Unroot(SceneObject& object) {
     // A root knows its scene: only that scene's roots are searched when it is
     // one of the engine's.
     SceneData* own = object.transform().parent() ? nullptr : object.scene();
-    const bool known = own && (own == survivors_.get() || std::any_of(scenes_.begin(), scenes_.end(), [&](const auto& s) {
-                                                             return s.get() == own;
-                                                         }));
+    const bool known = own && (own == survivors_.get() || std::any_of(scenes_.begin(), scenes_.end(),
+                                                                      [&](const auto& s) { return s.get() == own; }));
     if (known) {
         remove(*own);
     } else {
@@ -543,7 +544,8 @@ void Engine::UnloadScene(SceneData& scene) {
     owned->SetLoaded(false);
     const Scene handle(owned->handle());
     const bool named = owned->buildIndex() >= 0;
-    if (named) Log::Info("Unloaded scene " + owned->name() + " (build index " + std::to_string(owned->buildIndex()) + ")");
+    if (named)
+        Log::Info("Unloaded scene " + owned->name() + " (build index " + std::to_string(owned->buildIndex()) + ")");
     if (activeScene_ == owned.get()) {
         activeScene_ = nullptr;
         if (!scenes_.empty()) SetActiveSceneData(scenes_.front().get());
@@ -562,8 +564,8 @@ bool Engine::LoadSceneNow(int buildIndex, LoadSceneMode mode) {
         while (!scenes_.empty()) UnloadScene(*scenes_.back());
     }
     const std::string& path = buildScenes_[static_cast<std::size_t>(buildIndex)];
-    auto scene = std::make_unique<SceneData>(nextSceneHandle_++, std::filesystem::path(path).stem().string(), path,
-                                             buildIndex);
+    auto scene =
+        std::make_unique<SceneData>(nextSceneHandle_++, std::filesystem::path(path).stem().string(), path, buildIndex);
     SceneData* raw = scene.get();
     scene->SetLoaded(true);
     scenes_.push_back(std::move(scene));

@@ -235,8 +235,8 @@ private:
         Component* owner = nullptr;
         std::shared_ptr<detail::Liveness> ownerLife;
         Routine::Handle handle;
-        double resumeAt = 0;        // for timed waits, in game or unscaled time
-        long long waitFrame = 0;    // frame in which it last suspended
+        double resumeAt = 0;      // for timed waits, in game or unscaled time
+        long long waitFrame = 0;  // frame in which it last suspended
         bool running = false;
         bool finished = false;
     };

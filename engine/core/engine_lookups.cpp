@@ -22,8 +22,7 @@ void Engine::CollectFrom(SceneObject& object, bool includeInactive, std::vector<
     for (Transform* child : object.transform().children()) CollectFrom(child->sceneObject(), includeInactive, out);
 }
 
-void Engine::CollectObjectsFrom(SceneObject& object, bool includeInactive,
-                                std::vector<SceneObject*>& out) const {
+void Engine::CollectObjectsFrom(SceneObject& object, bool includeInactive, std::vector<SceneObject*>& out) const {
     if (!object.alive()) return;
     if (!includeInactive && !object.activeSelf()) return;
     out.push_back(&object);
@@ -76,8 +75,7 @@ const std::vector<void*>& Engine::ComponentsOfType(const std::type_info& type, d
         auto it = index.offsets.find(dynamicType);
         if (it == index.offsets.end()) {
             void* matched = match(c);
-            const std::ptrdiff_t offset =
-                matched ? static_cast<char*>(matched) - reinterpret_cast<char*>(c) : kNoMatch;
+            const std::ptrdiff_t offset = matched ? static_cast<char*>(matched) - reinterpret_cast<char*>(c) : kNoMatch;
             it = index.offsets.emplace(dynamicType, offset).first;
         }
         if (it->second != kNoMatch) cache.items.push_back(reinterpret_cast<char*>(c) + it->second);

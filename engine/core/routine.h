@@ -35,9 +35,7 @@ public:
         RoutineWait wait;
         std::exception_ptr error;
 
-        Routine get_return_object() {
-            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
-        }
+        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -79,23 +77,17 @@ struct WaitAwaiter {
 // Resumes once `seconds` of game time have passed.
 struct WaitSeconds {
     float seconds;
-    detail::WaitAwaiter operator co_await() const {
-        return {{RoutineWait::Kind::Seconds, seconds, {}}};
-    }
+    detail::WaitAwaiter operator co_await() const { return {{RoutineWait::Kind::Seconds, seconds, {}}}; }
 };
 // Resumes once `seconds` of unscaled time have passed.
 struct WaitSecondsRealtime {
     float seconds;
-    detail::WaitAwaiter operator co_await() const {
-        return {{RoutineWait::Kind::SecondsRealtime, seconds, {}}};
-    }
+    detail::WaitAwaiter operator co_await() const { return {{RoutineWait::Kind::SecondsRealtime, seconds, {}}}; }
 };
 // Resumes in the first routine phase in which the condition holds.
 struct WaitUntil {
     std::function<bool()> condition;
-    detail::WaitAwaiter operator co_await() const {
-        return {{RoutineWait::Kind::Until, 0.0, condition}};
-    }
+    detail::WaitAwaiter operator co_await() const { return {{RoutineWait::Kind::Until, 0.0, condition}}; }
 };
 // Resumes in the first routine phase in which the condition no longer holds.
 struct WaitWhile {

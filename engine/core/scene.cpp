@@ -75,7 +75,8 @@ std::vector<std::string> ReadBuildSettings(const std::string& file) {
         const std::filesystem::path p(path);
         if (path.empty() || p.is_absolute()) throw std::runtime_error(file + ": bad scene path \"" + path + "\"");
         for (const auto& part : p) {
-            if (part == "..") throw std::runtime_error(file + ": scene path leaves the assets folder: \"" + path + "\"");
+            if (part == "..")
+                throw std::runtime_error(file + ": scene path leaves the assets folder: \"" + path + "\"");
         }
         scenes.push_back(path);
     }
@@ -92,10 +93,9 @@ std::vector<std::pair<std::string, int>> ReadLayerSettings(const std::string& fi
         // Checked as the number written, before any conversion: 4294967296
         // or 2.5 is not layer 0 or 2.
         const bool inRange = (value.is_number_unsigned() && value.get<unsigned long long>() <= 31) ||
-                             (value.is_number_integer() && !value.is_number_unsigned() &&
-                              value.get<long long>() >= 0 && value.get<long long>() <= 31);
-        if (!inRange)
-            throw std::runtime_error(file + ": layer \"" + name + "\" must be a number from 0 to 31");
+                             (value.is_number_integer() && !value.is_number_unsigned() && value.get<long long>() >= 0 &&
+                              value.get<long long>() <= 31);
+        if (!inRange) throw std::runtime_error(file + ": layer \"" + name + "\" must be a number from 0 to 31");
         names.emplace_back(name, static_cast<int>(value.get<long long>()));
     }
     return names;
@@ -169,7 +169,9 @@ Scene SceneManager::GetSceneByBuildIndex(int buildIndex) {
     return Scene();
 }
 
-void SceneManager::LoadScene(int buildIndex, LoadSceneMode mode) { Engine::Current().QueueLoad(buildIndex, mode, false); }
+void SceneManager::LoadScene(int buildIndex, LoadSceneMode mode) {
+    Engine::Current().QueueLoad(buildIndex, mode, false);
+}
 
 void SceneManager::LoadScene(const std::string& nameOrPath, LoadSceneMode mode) {
     const int index = GetBuildIndexByName(nameOrPath);

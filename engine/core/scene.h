@@ -117,8 +117,7 @@ public:
     static void LoadScene(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
     static void LoadScene(const std::string& nameOrPath, LoadSceneMode mode = LoadSceneMode::Single);
     // Loads at the end of the next frame; null for an unknown scene.
-    static std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex,
-                                                          LoadSceneMode mode = LoadSceneMode::Single);
+    static std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
     static std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& nameOrPath,
                                                           LoadSceneMode mode = LoadSceneMode::Single);
     static std::shared_ptr<AsyncOperation> UnloadSceneAsync(Scene scene);

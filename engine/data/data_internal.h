@@ -88,8 +88,7 @@ public:
     Builder(const Builder&) = delete;
     Builder& operator=(const Builder&) = delete;
 
-    FileContext& NewFile(std::string source,
-                         const std::vector<std::shared_ptr<detail::Liveness>>* externals = nullptr);
+    FileContext& NewFile(std::string source, const std::vector<std::shared_ptr<detail::Liveness>>* externals = nullptr);
     // One object node (plain or template instance) with its subtree; `prefix`
     // is its parent's path in `file` ("" at the top level).
     SceneObject* BuildNode(FileContext& file, const Json& node, Transform* parent, SceneData* scene,

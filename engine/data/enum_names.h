@@ -74,24 +74,24 @@ constexpr std::array<EnumMember, N> SequentialMembers(const std::array<std::stri
 }  // namespace eng
 
 // Member names in declaration order; the values are 0, 1, 2, ...
-#define ENG_ENUM_NAMES(Enum, ...)                                                               \
-    namespace eng {                                                                             \
-    template <>                                                                                 \
-    struct EnumNames<Enum> {                                                                    \
-        static constexpr bool registered = true;                                                \
-        static constexpr std::string_view typeName = #Enum;                                     \
-        static constexpr auto members = ::eng::detail::SequentialMembers(                       \
-            std::to_array<std::string_view>({__VA_ARGS__}));                                    \
-    };                                                                                          \
+#define ENG_ENUM_NAMES(Enum, ...)                                                             \
+    namespace eng {                                                                           \
+    template <>                                                                               \
+    struct EnumNames<Enum> {                                                                  \
+        static constexpr bool registered = true;                                              \
+        static constexpr std::string_view typeName = #Enum;                                   \
+        static constexpr auto members =                                                       \
+            ::eng::detail::SequentialMembers(std::to_array<std::string_view>({__VA_ARGS__})); \
+    };                                                                                        \
     }
 
 // Explicit {name, value} pairs, for sparse enums and bit flags.
-#define ENG_ENUM_VALUES(Enum, ...)                                                              \
-    namespace eng {                                                                             \
-    template <>                                                                                 \
-    struct EnumNames<Enum> {                                                                    \
-        static constexpr bool registered = true;                                                \
-        static constexpr std::string_view typeName = #Enum;                                     \
-        static constexpr auto members = std::to_array<::eng::EnumMember>({__VA_ARGS__});        \
-    };                                                                                          \
+#define ENG_ENUM_VALUES(Enum, ...)                                                       \
+    namespace eng {                                                                      \
+    template <>                                                                          \
+    struct EnumNames<Enum> {                                                             \
+        static constexpr bool registered = true;                                         \
+        static constexpr std::string_view typeName = #Enum;                              \
+        static constexpr auto members = std::to_array<::eng::EnumMember>({__VA_ARGS__}); \
+    };                                                                                   \
     }

@@ -71,7 +71,9 @@ SceneObject* InstantiateAt(const Prefab& prefab, Transform* parent, const Vector
 
 }  // namespace
 
-SceneObject* Instantiate(const Prefab& prefab, Transform* parent) { return InstantiateAt(prefab, parent, nullptr, nullptr); }
+SceneObject* Instantiate(const Prefab& prefab, Transform* parent) {
+    return InstantiateAt(prefab, parent, nullptr, nullptr);
+}
 
 SceneObject* Instantiate(const Prefab& prefab, Vector3 position, Quaternion rotation, Transform* parent) {
     return InstantiateAt(prefab, parent, &position, &rotation);

@@ -24,8 +24,7 @@ public:
     // A template from an object description in the file format, owned by the
     // current engine. Null (with `error` set, when given) when the description
     // does not build: an unknown type or field, a wrong value, a dangling reference.
-    static Prefab* FromJson(const Json& object, const std::string& sourceName = "<code>",
-                            std::string* error = nullptr);
+    static Prefab* FromJson(const Json& object, const std::string& sourceName = "<code>", std::string* error = nullptr);
     // A template that copies a live object tree (its registered components and
     // fields; references out of the tree are kept as they are).
     static Prefab* FromObject(const SceneObject& original);

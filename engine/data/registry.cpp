@@ -58,13 +58,13 @@ void TypeRegistry::Register(std::unique_ptr<TypeInfo> info) {
     for (const auto& t : types_) {
         if (t->name == info->name) {
             errors_.push_back("type name '" + info->name + "' is registered twice (" +
-                              detail::ShortTypeName(*t->cppType) + " and " +
-                              detail::ShortTypeName(*info->cppType) + "); the first one is kept");
+                              detail::ShortTypeName(*t->cppType) + " and " + detail::ShortTypeName(*info->cppType) +
+                              "); the first one is kept");
             return;
         }
         if (*t->cppType == *info->cppType) {
-            errors_.push_back(detail::ShortTypeName(*info->cppType) + " is registered twice ('" + t->name +
-                              "' and '" + info->name + "'); the first name is kept");
+            errors_.push_back(detail::ShortTypeName(*info->cppType) + " is registered twice ('" + t->name + "' and '" +
+                              info->name + "'); the first name is kept");
             return;
         }
     }
@@ -239,8 +239,8 @@ long long JsonToInteger(const Json& j, long long min, long long max, const char*
         v = static_cast<long long>(d);
     }
     if (v < min || v > max)
-        throw FieldError(std::to_string(v) + " is out of range [" + std::to_string(min) + ", " +
-                         std::to_string(max) + "]");
+        throw FieldError(std::to_string(v) + " is out of range [" + std::to_string(min) + ", " + std::to_string(max) +
+                         "]");
     return v;
 }
 
@@ -279,8 +279,8 @@ void ReadInts(const Json& j, int* out, int count, const char* kind) {
     if (!j.is_array() || static_cast<int>(j.size()) != count) ThrowKind(kind, j);
     for (int i = 0; i < count; ++i) {
         try {
-            out[i] = static_cast<int>(JsonToInteger(j[i], std::numeric_limits<int>::min(),
-                                                    std::numeric_limits<int>::max(), "an integer"));
+            out[i] = static_cast<int>(
+                JsonToInteger(j[i], std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), "an integer"));
         } catch (FieldError& e) {
             e.PrependWhere("[" + std::to_string(i) + "]");
             throw;
@@ -314,8 +314,8 @@ long long MemberValue(const std::string& name, const EnumMember* members, std::s
                       std::string_view typeName) {
     for (std::size_t i = 0; i < count; ++i)
         if (members[i].name == name) return members[i].value;
-    throw FieldError("unknown member '" + name + "' of " + std::string(typeName) + " (members: " +
-                     MemberList(members, count) + ")");
+    throw FieldError("unknown member '" + name + "' of " + std::string(typeName) +
+                     " (members: " + MemberList(members, count) + ")");
 }
 }  // namespace
 
@@ -413,8 +413,7 @@ Component* PickComponent(const RefTarget& t, const std::function<bool(Component&
     throw FieldError("object '" + t.object->name() + "' has no component " + what);
 }
 
-Json WriteComponentRef(const Component& component, const std::function<bool(Component&)>& matches,
-                       WriteContext& ctx) {
+Json WriteComponentRef(const Component& component, const std::function<bool(Component&)>& matches, WriteContext& ctx) {
     Json base = ctx.ObjectRef(component.sceneObject());
     if (base.is_null()) return base;
     const SceneObject& owner = component.sceneObject();

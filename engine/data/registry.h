@@ -130,11 +130,11 @@ struct FieldAttribute {
 // type's object (use TypeInfo::ReadField/WriteField to go from an Object).
 struct FieldInfo {
     std::string name;
-    std::string (*kindName)() = nullptr;                // "float", "Ref<Transform>", "list<int>"...
-    std::vector<std::string> (*options)() = nullptr;    // member names of an enum kind, else null
+    std::string (*kindName)() = nullptr;              // "float", "Ref<Transform>", "list<int>"...
+    std::vector<std::string> (*options)() = nullptr;  // member names of an enum kind, else null
     std::function<Json(const void* owner, WriteContext&)> write;
     std::function<void(void* owner, const Json&, ReadContext&)> read;  // throws FieldError
-    std::vector<std::shared_ptr<const FieldAttribute>> attributes;   // in the order marked
+    std::vector<std::shared_ptr<const FieldAttribute>> attributes;     // in the order marked
     // Earlier names of the field that files may still use: read like `name`, never written.
     std::vector<std::string> formerNames;
 
@@ -228,9 +228,13 @@ private:
 
 namespace detail {
 template <class T>
-concept HasOwnBind = requires(TypeBinder<T>& b) { T::Bind(b); };
+concept HasOwnBind = requires(TypeBinder<T>& b) {
+    T::Bind(b);
+};
 template <class T>
-concept HasAnyBind = requires { &T::Bind; };
+concept HasAnyBind = requires {
+    &T::Bind;
+};
 }  // namespace detail
 
 template <class T>
@@ -413,10 +417,8 @@ struct RefTarget {
 RefTarget ReadRefTarget(const Json& j, ReadContext& ctx);
 // Picks the index-th component of `t.object` that `matches` (and is of
 // t.component when given); throws FieldError naming `wanted` when none does.
-Component* PickComponent(const RefTarget& t, const std::function<bool(Component&)>& matches,
-                         const std::string& wanted);
-Json WriteComponentRef(const Component& component, const std::function<bool(Component&)>& matches,
-                       WriteContext& ctx);
+Component* PickComponent(const RefTarget& t, const std::function<bool(Component&)>& matches, const std::string& wanted);
+Json WriteComponentRef(const Component& component, const std::function<bool(Component&)>& matches, WriteContext& ctx);
 std::string ShortTypeName(const std::type_info& type);
 Object* ReadAssetRef(const Json& j, ReadContext& ctx);
 // The registered name of T, or its C++ name.
@@ -443,11 +445,10 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
     }
     static void Read(const Json& j, T& out, ReadContext&) {
         if constexpr (std::is_signed_v<T>) {
-            out = static_cast<T>(detail::JsonToInteger(j, std::numeric_limits<T>::min(),
-                                                       std::numeric_limits<T>::max(), "an integer"));
-        } else {
             out = static_cast<T>(
-                detail::JsonToUnsigned(j, std::numeric_limits<T>::max(), "a non-negative integer"));
+                detail::JsonToInteger(j, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), "an integer"));
+        } else {
+            out = static_cast<T>(detail::JsonToUnsigned(j, std::numeric_limits<T>::max(), "a non-negative integer"));
         }
     }
     static Json Write(const T& v, WriteContext&) { return v; }
@@ -483,20 +484,20 @@ struct FieldCodec<E> {
     }
 };
 
-#define ENG_DATA_FLOAT_VECTOR_CODEC(Type, N, ...)                                         \
-    template <>                                                                           \
-    struct FieldCodec<Type> {                                                             \
-        static std::string Kind() { return #Type; }                                       \
-        static void Read(const Json& j, Type& out, ReadContext&) {                        \
-            float v[N];                                                                   \
-            detail::ReadFloats(j, v, N, "[" #__VA_ARGS__ "]");                            \
-            for (int i = 0; i < N; ++i) out[i] = v[i];                                    \
-        }                                                                                 \
-        static Json Write(const Type& t, WriteContext&) {                                 \
-            float v[N];                                                                   \
-            for (int i = 0; i < N; ++i) v[i] = t[i];                                      \
-            return detail::WriteFloats(v, N);                                             \
-        }                                                                                 \
+#define ENG_DATA_FLOAT_VECTOR_CODEC(Type, N, ...)                  \
+    template <>                                                    \
+    struct FieldCodec<Type> {                                      \
+        static std::string Kind() { return #Type; }                \
+        static void Read(const Json& j, Type& out, ReadContext&) { \
+            float v[N];                                            \
+            detail::ReadFloats(j, v, N, "[" #__VA_ARGS__ "]");     \
+            for (int i = 0; i < N; ++i) out[i] = v[i];             \
+        }                                                          \
+        static Json Write(const Type& t, WriteContext&) {          \
+            float v[N];                                            \
+            for (int i = 0; i < N; ++i) v[i] = t[i];               \
+            return detail::WriteFloats(v, N);                      \
+        }                                                          \
     };
 ENG_DATA_FLOAT_VECTOR_CODEC(Vector2, 2, x, y)
 ENG_DATA_FLOAT_VECTOR_CODEC(Vector3, 3, x, y, z)
@@ -657,8 +658,7 @@ Json WriteStruct(const void* owner, const std::vector<FieldInfo>& fields, WriteC
 }  // namespace detail
 
 template <class T>
-struct FieldCodec<T, std::enable_if_t<std::is_class_v<T> && !std::is_base_of_v<Object, T> &&
-                                      detail::HasOwnBind<T>>> {
+struct FieldCodec<T, std::enable_if_t<std::is_class_v<T> && !std::is_base_of_v<Object, T> && detail::HasOwnBind<T>>> {
     static std::string Kind() { return detail::ShortTypeName(typeid(T)); }
     static void Read(const Json& j, T& out, ReadContext& ctx) {
         detail::ReadStruct(j, &out, detail::StructFields<T>(), ctx);
@@ -697,17 +697,17 @@ struct Registrar {
 #define ENG_DATA_CONCAT(a, b) ENG_DATA_CONCAT_INNER(a, b)
 
 // Registers a component type under a name (one line in its .cpp, global scope).
-#define ENG_REGISTER_COMPONENT(Type, Name)                                                         \
-    static_assert(std::is_base_of_v<::eng::Component, Type>, #Type " is not a component");       \
-    static const ::eng::detail::Registrar ENG_DATA_CONCAT(eng_registered_type_, __COUNTER__) {     \
-        ::eng::detail::MakeTypeInfo<Type>(Name, ::eng::TypeCategory::Component)                    \
+#define ENG_REGISTER_COMPONENT(Type, Name)                                                     \
+    static_assert(std::is_base_of_v<::eng::Component, Type>, #Type " is not a component");     \
+    static const ::eng::detail::Registrar ENG_DATA_CONCAT(eng_registered_type_, __COUNTER__) { \
+        ::eng::detail::MakeTypeInfo<Type>(Name, ::eng::TypeCategory::Component)                \
     }
 
 // Registers an asset type (a data asset, a material...) under a name.
-#define ENG_REGISTER_ASSET(Type, Name)                                                             \
+#define ENG_REGISTER_ASSET(Type, Name)                                                                    \
     static_assert(std::is_base_of_v<::eng::Object, Type> && !std::is_base_of_v<::eng::Component, Type> && \
-                      std::is_default_constructible_v<Type>,                                       \
-                  #Type " is not a default-constructible asset type");                             \
-    static const ::eng::detail::Registrar ENG_DATA_CONCAT(eng_registered_type_, __COUNTER__) {     \
-        ::eng::detail::MakeTypeInfo<Type>(Name, ::eng::TypeCategory::Asset)                        \
+                      std::is_default_constructible_v<Type>,                                              \
+                  #Type " is not a default-constructible asset type");                                    \
+    static const ::eng::detail::Registrar ENG_DATA_CONCAT(eng_registered_type_, __COUNTER__) {            \
+        ::eng::detail::MakeTypeInfo<Type>(Name, ::eng::TypeCategory::Asset)                               \
     }

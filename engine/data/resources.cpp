@@ -103,7 +103,8 @@ void LoadJsonResource(DataModule& data, ResourceEntry& entry, const std::string&
         // A registered asset type: {"type": "Name", "fields": {...}}.
         for (const auto& [key, value] : doc.items()) {
             if (key != "type" && key != "fields" && !IsComment(key))
-                return Fail(data, entry, source + ": unknown key '" + key + "' (an asset file has \"type\" and \"fields\")");
+                return Fail(data, entry,
+                            source + ": unknown key '" + key + "' (an asset file has \"type\" and \"fields\")");
         }
         if (!doc["type"].is_string()) return Fail(data, entry, source + ": \"type\" must be an asset type name");
         const std::string typeName = doc["type"].get<std::string>();
@@ -128,8 +129,8 @@ void LoadJsonResource(DataModule& data, ResourceEntry& entry, const std::string&
                 if (!field) {
                     std::string names;
                     for (const FieldInfo& f : type->fields()) names += (names.empty() ? "" : ", ") + f.name;
-                    problem = source + ": " + typeName + ": unknown field '" + key + "' (fields: " +
-                              (names.empty() ? "none" : names) + ")";
+                    problem = source + ": " + typeName + ": unknown field '" + key +
+                              "' (fields: " + (names.empty() ? "none" : names) + ")";
                 } else {
                     try {
                         type->ReadField(*field, *entry.object, value, ctx);
@@ -149,7 +150,8 @@ void LoadJsonResource(DataModule& data, ResourceEntry& entry, const std::string&
 
     // Anything else is a template: one object description.
     if (!doc.is_object())
-        return Fail(data, entry, source + ": expected an object description (a template) or {\"type\": ..., \"fields\": ...}");
+        return Fail(data, entry,
+                    source + ": expected an object description (a template) or {\"type\": ..., \"fields\": ...}");
     auto prefab = std::make_unique<Prefab>();
     Prefab* raw = prefab.get();
     raw->SetContentInternal(std::move(doc), source);

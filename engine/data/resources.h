@@ -58,7 +58,7 @@ public:
     // Loads files with another extension (".png"): returns the asset, or null
     // with `error` set. `resourcePath` is the path without extension.
     using FileLoader = std::function<std::unique_ptr<Object>(const std::filesystem::path& file,
-                                                              const std::string& resourcePath, std::string& error)>;
+                                                             const std::string& resourcePath, std::string& error)>;
     static void RegisterFileLoader(const std::string& extension, FileLoader loader);
 
     // The folder that resource paths are relative to (<assetsDir>/Resources).

@@ -21,13 +21,13 @@ namespace detail {
 namespace {
 
 const std::set<std::string>& PlainKeys() {
-    static const std::set<std::string> keys = {"name",     "id",    "tag",        "layer",   "active",
+    static const std::set<std::string> keys = {"name",     "id",       "tag",   "layer",      "active",
                                                "position", "rotation", "scale", "components", "children"};
     return keys;
 }
 
 const std::set<std::string>& InstanceKeys() {
-    static const std::set<std::string> keys = {"template", "name",   "id",         "tag",      "layer",   "active",
+    static const std::set<std::string> keys = {"template", "name",     "id",    "tag",    "layer",      "active",
                                                "position", "rotation", "scale", "fields", "components", "children"};
     return keys;
 }
@@ -44,7 +44,9 @@ std::string FieldList(const TypeInfo& type) {
     return out.empty() ? "none" : out;
 }
 
-std::string Join(const std::string& prefix, const std::string& name) { return prefix.empty() ? name : prefix + "/" + name; }
+std::string Join(const std::string& prefix, const std::string& name) {
+    return prefix.empty() ? name : prefix + "/" + name;
+}
 
 }  // namespace
 
@@ -124,8 +126,9 @@ Builder::~Builder() { --data_.openBuilds; }
 void Builder::CountBuilt(const FileContext& file, const std::string& path, std::size_t count) {
     data_.builtThisLoad += count;
     if (data_.builtThisLoad > kMaxObjectsPerLoad)
-        Fail(file, path, "more than " + std::to_string(kMaxObjectsPerLoad) +
-                             " objects and components in one load (template instances counted with all their objects)");
+        Fail(file, path,
+             "more than " + std::to_string(kMaxObjectsPerLoad) +
+                 " objects and components in one load (template instances counted with all their objects)");
 }
 
 SceneObject* Builder::NewObject(FileContext& file, const std::string& path, const std::string& name, Transform* parent,
@@ -265,14 +268,15 @@ SceneObject* Builder::BuildInstance(FileContext& file, const Json& node, Transfo
     std::string path = Join(prefix, name.empty() ? templatePath : name);
     for (const auto& [key, value] : node.items()) {
         if (!InstanceKeys().count(key) && !IsComment(key))
-            Fail(file, path, "unknown key '" + key + "' (keys of a template instance: " + KeyList(InstanceKeys()) + ")");
+            Fail(file, path,
+                 "unknown key '" + key + "' (keys of a template instance: " + KeyList(InstanceKeys()) + ")");
     }
 
     DataModule& data = Data();
     // Templates that use templates load (and check) each other recursively.
     if (data.templateStack.size() >= static_cast<std::size_t>(kMaxTemplateDepth))
-        Fail(file, path, "templates nested more than " + std::to_string(kMaxTemplateDepth) + " deep (at '" +
-                             templatePath + "')");
+        Fail(file, path,
+             "templates nested more than " + std::to_string(kMaxTemplateDepth) + " deep (at '" + templatePath + "')");
     auto* prefab = Resources::Load<Prefab>(templatePath);
     if (!prefab) {
         const std::string error = Resources::LastErrorFor(templatePath);
@@ -308,7 +312,8 @@ SceneObject* Builder::BuildInstance(FileContext& file, const Json& node, Transfo
     if (node.contains("fields")) {
         const Json& fields = node["fields"];
         if (!fields.is_object())
-            Fail(file, path, "\"fields\" must map \"[Child/Path/]ComponentType\" to field values, got " + Describe(fields));
+            Fail(file, path,
+                 "\"fields\" must map \"[Child/Path/]ComponentType\" to field values, got " + Describe(fields));
         for (const auto& [key, values] : fields.items()) {
             if (IsComment(key)) continue;
             const auto slash = key.rfind('/');
@@ -333,8 +338,8 @@ SceneObject* Builder::BuildInstance(FileContext& file, const Json& node, Transfo
             }
             if (!component) Fail(file, targetPath, "\"fields\": the object has no component '" + typeName + "'");
             if (!values.is_object())
-                Fail(file, targetPath, "\"fields\": '" + key + "' must be an object of field values, got " +
-                                           Describe(values));
+                Fail(file, targetPath,
+                     "\"fields\": '" + key + "' must be an object of field values, got " + Describe(values));
             pending_.push_back({&file, targetPath, target, component, type, &values, true});
         }
     }
@@ -386,8 +391,9 @@ void Builder::AddComponents(FileContext& file, const Json& list, SceneObject& ob
         }
         if (entry.contains("enabled")) {
             if (!entry["enabled"].is_boolean())
-                Fail(file, path, "component '" + typeName + "': \"enabled\" must be true or false, got " +
-                                     Describe(entry["enabled"]));
+                Fail(file, path,
+                     "component '" + typeName + "': \"enabled\" must be true or false, got " +
+                         Describe(entry["enabled"]));
             component->SetEnabled(entry["enabled"].get<bool>());
         }
         pending_.push_back({&file, path, &object, component, type, &entry, false});
@@ -407,8 +413,9 @@ void Builder::ApplyFields() {
             }
             const FieldInfo* field = p.type->FindField(key);
             if (!field)
-                Fail(*p.file, p.path, "component '" + p.type->name + "': unknown field '" + key +
-                                          "' (fields: " + FieldList(*p.type) + ")");
+                Fail(*p.file, p.path,
+                     "component '" + p.type->name + "': unknown field '" + key + "' (fields: " + FieldList(*p.type) +
+                         ")");
             if (value.is_null()) continue;
             try {
                 p.type->ReadField(*field, *p.component, value, *p.file);
@@ -451,7 +458,8 @@ void TreeWriter::Index(const SceneObject& object, const std::string& path) {
     index_[&object] = static_cast<int>(paths_.size());
     paths_.push_back(path);
     ++pathCount_[path];
-    for (Transform* child : object.transform().children()) Index(child->sceneObject(), path + "/" + child->sceneObject().name());
+    for (Transform* child : object.transform().children())
+        Index(child->sceneObject(), path + "/" + child->sceneObject().name());
 }
 
 int TreeWriter::External(const Object& target) {
@@ -486,7 +494,8 @@ Json TreeWriter::WriteObject(const SceneObject& object) {
     Json out = Json::object();
     const int idx = index_.at(&object);
     out["name"] = object.name();
-    if (mode_ == Mode::Copy || pathCount_[paths_[static_cast<std::size_t>(idx)]] > 1) out["id"] = "o" + std::to_string(idx);
+    if (mode_ == Mode::Copy || pathCount_[paths_[static_cast<std::size_t>(idx)]] > 1)
+        out["id"] = "o" + std::to_string(idx);
     if (object.tag() != "Untagged") out["tag"] = object.tag();
     if (object.layer() != 0) {
         const std::string layerName = LayerMask::LayerToName(object.layer());
@@ -675,7 +684,8 @@ SceneObject* CloneObject(const SceneObject& original, Transform* parent) {
         Log::Error(std::string("Instantiate: ") + e.what(), &original);
         return nullptr;
     }
-    if (!parent) copy->transform().SetPositionAndRotation(original.transform().position(), original.transform().rotation());
+    if (!parent)
+        copy->transform().SetPositionAndRotation(original.transform().position(), original.transform().rotation());
     return copy;
 }
 
@@ -684,7 +694,8 @@ void InstallDataModule(Engine& engine) {
     if (data.installed) return;
     data.installed = true;
     engine.SetSceneFileLoader(&LoadBuildScene);
-    engine.SetObjectCloner([](const SceneObject& original, Transform* parent) { return CloneObject(original, parent); });
+    engine.SetObjectCloner(
+        [](const SceneObject& original, Transform* parent) { return CloneObject(original, parent); });
     engine.AddPhaseCallback(Phase::EndOfFrame, 100, [] { detail::FlushPreferencesAtEndOfFrame(); });
     engine.quitting.Add([] { Preferences::Save(); });
     if (!Preferences::backendChosen() && !engine.config().dataDir.empty())

@@ -174,8 +174,7 @@ public:
                 r.lastChange = now;
                 continue;
             }
-            if (t.phase == TouchPhase::Stationary && t.deltaPosition.sqrMagnitude() > 0.0f)
-                t.phase = TouchPhase::Moved;
+            if (t.phase == TouchPhase::Stationary && t.deltaPosition.sqrMagnitude() > 0.0f) t.phase = TouchPhase::Moved;
             t.deltaTime = static_cast<float>(now - r.lastChange);
             if (t.phase != TouchPhase::Stationary) r.lastChange = now;
         }

@@ -34,8 +34,8 @@ enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
 struct Touch {
     int fingerId = 0;
-    Vector2 position;        // pixels
-    Vector2 deltaPosition;   // movement since the previous frame
+    Vector2 position;       // pixels
+    Vector2 deltaPosition;  // movement since the previous frame
     // Seconds (unscaled) since this touch's previous change of position or
     // phase; 0 in the frame it began.
     float deltaTime = 0.0f;

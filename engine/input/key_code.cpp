@@ -38,9 +38,9 @@ std::optional<KeyCode> ParseKeyCode(std::string_view name) {
         KeyCode key;
     };
     static constexpr Alias kAliases[] = {
-        {"up", KeyCode::UpArrow},       {"down", KeyCode::DownArrow},      {"left", KeyCode::LeftArrow},
-        {"right", KeyCode::RightArrow}, {"shift", KeyCode::LeftShift},     {"ctrl", KeyCode::LeftControl},
-        {"control", KeyCode::LeftControl}, {"alt", KeyCode::LeftAlt},      {"enter", KeyCode::Return},
+        {"up", KeyCode::UpArrow},          {"down", KeyCode::DownArrow},  {"left", KeyCode::LeftArrow},
+        {"right", KeyCode::RightArrow},    {"shift", KeyCode::LeftShift}, {"ctrl", KeyCode::LeftControl},
+        {"control", KeyCode::LeftControl}, {"alt", KeyCode::LeftAlt},     {"enter", KeyCode::Return},
         {"esc", KeyCode::Escape},
     };
     for (const Alias& a : kAliases)

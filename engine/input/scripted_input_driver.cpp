@@ -11,9 +11,9 @@
 #include <stdexcept>
 
 #include "engine/core/data_file.h"
-#include "engine/core/printable_line.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/printable_line.h"
 
 namespace eng {
 
@@ -60,8 +60,8 @@ int ParseInt(const std::string& text, const char* what, int min, int max) {
     const char* end = text.data() + text.size();
     const auto r = std::from_chars(text.data(), end, v);
     if (r.ec != std::errc() || r.ptr != end || v < min || v > max)
-        throw LineError(Quote(text) + " is not a " + what + " (" + std::to_string(min) + " to " +
-                        std::to_string(max) + ")");
+        throw LineError(Quote(text) + " is not a " + what + " (" + std::to_string(min) + " to " + std::to_string(max) +
+                        ")");
     return v;
 }
 
@@ -366,8 +366,8 @@ std::optional<std::pair<int, std::string>> CheckConsistency(const std::vector<Sc
                 break;
             case Kind::KeyUp:
                 if (!keys.erase(s.code))
-                    return std::pair{s.line,
-                                     "key " + std::string(KeyCodeName(static_cast<KeyCode>(s.code))) + " is not held" + at};
+                    return std::pair{s.line, "key " + std::string(KeyCodeName(static_cast<KeyCode>(s.code))) +
+                                                 " is not held" + at};
                 break;
             case Kind::MouseDown:
                 if (!buttons.insert(s.code).second)
@@ -393,14 +393,13 @@ std::optional<std::pair<int, std::string>> CheckConsistency(const std::vector<Sc
                     // frame when its line comes later, else in the next.
                     const Step& path = *it->second;
                     const long long frame = path.line > s.line ? e.frame : e.frame + 1;
-                    return std::pair{path.line, "finger " + std::to_string(s.code) + " is not down (touch move at frame " +
-                                                    std::to_string(frame) + ")"};
+                    return std::pair{path.line, "finger " + std::to_string(s.code) +
+                                                    " is not down (touch move at frame " + std::to_string(frame) + ")"};
                 }
                 if (!fingers.erase(s.code))
                     return std::pair{s.line, "finger " + std::to_string(s.code) + " is not down" + at};
                 break;
-            default:
-                break;
+            default: break;
         }
     }
     return std::nullopt;

@@ -31,13 +31,23 @@ public:
     // frames (`lastFrame` >= `frame`) is one step however long the range: it
     // moves to PositionAt(f) in every frame f from `frame` to `lastFrame`.
     struct Step {
-        enum class Kind { KeyDown, KeyUp, MouseMove, MouseDown, MouseUp, TouchDown, TouchMove, TouchUp,
-                          TouchCancel, Screen };
+        enum class Kind {
+            KeyDown,
+            KeyUp,
+            MouseMove,
+            MouseDown,
+            MouseUp,
+            TouchDown,
+            TouchMove,
+            TouchUp,
+            TouchCancel,
+            Screen
+        };
         long long frame = 0;
         Kind kind = Kind::KeyDown;
-        int code = 0;      // key code, mouse button or finger id; width for Screen
-        Vector2 position;  // for moves, touches; (height, 0) for Screen; a path's start point
-        int line = 0;      // script line it came from
+        int code = 0;              // key code, mouse button or finger id; width for Screen
+        Vector2 position;          // for moves, touches; (height, 0) for Screen; a path's start point
+        int line = 0;              // script line it came from
         long long lastFrame = -1;  // a path's last frame; -1 for a single event
         long long startFrame = 0;  // a path's frame at `position`
         Vector2 to;                // a path's end point, reached in `lastFrame`

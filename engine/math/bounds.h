@@ -24,7 +24,9 @@ struct Bounds {
         center = mn + extents;
     }
     // Grows to include the point.
-    constexpr void Encapsulate(const Vector3& point) { SetMinMax(Vector3::Min(min(), point), Vector3::Max(max(), point)); }
+    constexpr void Encapsulate(const Vector3& point) {
+        SetMinMax(Vector3::Min(min(), point), Vector3::Max(max(), point));
+    }
     // Grows to include the other box.
     constexpr void Encapsulate(const Bounds& other) {
         SetMinMax(Vector3::Min(min(), other.min()), Vector3::Max(max(), other.max()));
@@ -41,8 +43,7 @@ struct Bounds {
     // True when the boxes overlap or touch.
     constexpr bool Intersects(const Bounds& o) const {
         const Vector3 amn = min(), amx = max(), bmn = o.min(), bmx = o.max();
-        return amn.x <= bmx.x && amx.x >= bmn.x && amn.y <= bmx.y && amx.y >= bmn.y && amn.z <= bmx.z &&
-               amx.z >= bmn.z;
+        return amn.x <= bmx.x && amx.x >= bmn.x && amn.y <= bmx.y && amx.y >= bmn.y && amn.z <= bmx.z && amx.z >= bmn.z;
     }
     // The point itself when inside, else the nearest point on the surface.
     constexpr Vector3 ClosestPoint(const Vector3& p) const {

@@ -24,14 +24,12 @@ struct NamedColor {
 };
 
 constexpr std::array<NamedColor, 23> kNamedColors{{
-    {"red", 255, 0, 0},       {"cyan", 0, 255, 255},       {"blue", 0, 0, 255},
-    {"darkblue", 0, 0, 160},  {"lightblue", 173, 216, 230}, {"purple", 128, 0, 128},
-    {"yellow", 255, 255, 0},  {"lime", 0, 255, 0},         {"fuchsia", 255, 0, 255},
-    {"magenta", 255, 0, 255}, {"white", 255, 255, 255},    {"silver", 192, 192, 192},
-    {"grey", 128, 128, 128},  {"gray", 128, 128, 128},     {"black", 0, 0, 0},
-    {"orange", 255, 165, 0},  {"brown", 165, 42, 42},      {"maroon", 128, 0, 0},
-    {"green", 0, 128, 0},     {"olive", 128, 128, 0},      {"navy", 0, 0, 128},
-    {"teal", 0, 128, 128},    {"aqua", 0, 255, 255},
+    {"red", 255, 0, 0},           {"cyan", 0, 255, 255},    {"blue", 0, 0, 255},      {"darkblue", 0, 0, 160},
+    {"lightblue", 173, 216, 230}, {"purple", 128, 0, 128},  {"yellow", 255, 255, 0},  {"lime", 0, 255, 0},
+    {"fuchsia", 255, 0, 255},     {"magenta", 255, 0, 255}, {"white", 255, 255, 255}, {"silver", 192, 192, 192},
+    {"grey", 128, 128, 128},      {"gray", 128, 128, 128},  {"black", 0, 0, 0},       {"orange", 255, 165, 0},
+    {"brown", 165, 42, 42},       {"maroon", 128, 0, 0},    {"green", 0, 128, 0},     {"olive", 128, 128, 0},
+    {"navy", 0, 0, 128},          {"teal", 0, 128, 128},    {"aqua", 0, 255, 255},
 }};
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {

@@ -37,7 +37,9 @@ struct Color {
     static constexpr Color Clear() { return {0.0f, 0.0f, 0.0f, 0.0f}; }
 
     // Channel-wise; t clamped to [0, 1].
-    static constexpr Color Lerp(const Color& x, const Color& y, float t) { return LerpUnclamped(x, y, Mathf::Clamp01(t)); }
+    static constexpr Color Lerp(const Color& x, const Color& y, float t) {
+        return LerpUnclamped(x, y, Mathf::Clamp01(t));
+    }
     static constexpr Color LerpUnclamped(const Color& x, const Color& y, float t) {
         return {x.r + (y.r - x.r) * t, x.g + (y.g - x.g) * t, x.b + (y.b - x.b) * t, x.a + (y.a - x.a) * t};
     }
@@ -53,9 +55,7 @@ constexpr Color operator*(const Color& x, float s) { return {x.r * s, x.g * s, x
 constexpr Color operator*(float s, const Color& x) { return {x.r * s, x.g * s, x.b * s, x.a * s}; }
 constexpr Color operator/(const Color& x, float s) { return {x.r / s, x.g / s, x.b / s, x.a / s}; }
 // Approximate, with the vector rule (squared difference below 1e-5 squared).
-constexpr bool operator==(const Color& x, const Color& y) {
-    return static_cast<Vector4>(x) == static_cast<Vector4>(y);
-}
+constexpr bool operator==(const Color& x, const Color& y) { return static_cast<Vector4>(x) == static_cast<Vector4>(y); }
 constexpr bool operator!=(const Color& x, const Color& y) { return !(x == y); }
 
 // 8 bits per channel.

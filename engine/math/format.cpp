@@ -47,8 +47,8 @@ std::ostream& operator<<(std::ostream& os, const Matrix4x4& m) {
 }
 std::ostream& operator<<(std::ostream& os, const Color& c) {
     char buf[96];
-    std::snprintf(buf, sizeof buf, "RGBA(%.3f, %.3f, %.3f, %.3f)", static_cast<double>(c.r),
-                  static_cast<double>(c.g), static_cast<double>(c.b), static_cast<double>(c.a));
+    std::snprintf(buf, sizeof buf, "RGBA(%.3f, %.3f, %.3f, %.3f)", static_cast<double>(c.r), static_cast<double>(c.g),
+                  static_cast<double>(c.b), static_cast<double>(c.a));
     return os << buf;
 }
 std::ostream& operator<<(std::ostream& os, const Bounds& b) {

@@ -64,9 +64,7 @@ struct Mathf {
         return delta;
     }
     // Lerp between angles in degrees along the shortest way round.
-    static float LerpAngle(float a, float b, float t) {
-        return a + DeltaAngle(a, b) * Clamp01(t);
-    }
+    static float LerpAngle(float a, float b, float t) { return a + DeltaAngle(a, b) * Clamp01(t); }
     static float MoveTowardsAngle(float current, float target, float maxDelta) {
         float delta = DeltaAngle(current, target);
         if (-maxDelta < delta && delta < maxDelta) return target;
@@ -76,8 +74,8 @@ struct Mathf {
     // Critically damped spring towards target. currentVelocity carries state
     // between calls. The result never passes the target; a deltaTime of zero
     // or less leaves everything unchanged.
-    static float SmoothDamp(float current, float target, float& currentVelocity, float smoothTime,
-                            float maxSpeed, float deltaTime) {
+    static float SmoothDamp(float current, float target, float& currentVelocity, float smoothTime, float maxSpeed,
+                            float deltaTime) {
         if (!(deltaTime > 0.0f)) return current;
         smoothTime = Max(0.0001f, smoothTime);
         const float omega = 2.0f / smoothTime;
@@ -132,7 +130,11 @@ struct Mathf {
     static int NextPowerOfTwo(int v) {
         if (v <= 1) return 1;
         unsigned u = static_cast<unsigned>(v - 1);
-        u |= u >> 1; u |= u >> 2; u |= u >> 4; u |= u >> 8; u |= u >> 16;
+        u |= u >> 1;
+        u |= u >> 2;
+        u |= u >> 4;
+        u |= u >> 8;
+        u |= u >> 16;
         return static_cast<int>(u + 1);
     }
 };

@@ -24,16 +24,22 @@ struct Matrix4x4 {
     constexpr Vector4 GetColumn(int c) const { return {m[c * 4], m[c * 4 + 1], m[c * 4 + 2], m[c * 4 + 3]}; }
     constexpr Vector4 GetRow(int r) const { return {m[r], m[4 + r], m[8 + r], m[12 + r]}; }
     constexpr void SetColumn(int c, const Vector4& v) {
-        m[c * 4] = v.x; m[c * 4 + 1] = v.y; m[c * 4 + 2] = v.z; m[c * 4 + 3] = v.w;
+        m[c * 4] = v.x;
+        m[c * 4 + 1] = v.y;
+        m[c * 4 + 2] = v.z;
+        m[c * 4 + 3] = v.w;
     }
-    constexpr void SetRow(int r, const Vector4& v) { m[r] = v.x; m[4 + r] = v.y; m[8 + r] = v.z; m[12 + r] = v.w; }
+    constexpr void SetRow(int r, const Vector4& v) {
+        m[r] = v.x;
+        m[4 + r] = v.y;
+        m[8 + r] = v.z;
+        m[12 + r] = v.w;
+    }
     // The translation column of an affine matrix.
     constexpr Vector3 GetPosition() const { return {m[12], m[13], m[14]}; }
 
     static constexpr Matrix4x4 Zero() { return {}; }
-    static constexpr Matrix4x4 Identity() {
-        return {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-    }
+    static constexpr Matrix4x4 Identity() { return {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}; }
     // Translation * Rotation * Scale: scales, then rotates, then moves.
     static Matrix4x4 TRS(const Vector3& pos, const Quaternion& rot, const Vector3& scale);
     static Matrix4x4 Translate(const Vector3& v);
@@ -55,14 +61,12 @@ struct Matrix4x4 {
     Vector3 MultiplyPoint(const Vector3& p) const;
     // Affine transform of a point (the bottom row is ignored).
     constexpr Vector3 MultiplyPoint3x4(const Vector3& p) const {
-        return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12],
-                m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+        return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
                 m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
     }
     // Transform of a direction (upper 3x3 only, no translation).
     constexpr Vector3 MultiplyVector(const Vector3& v) const {
-        return {m[0] * v.x + m[4] * v.y + m[8] * v.z,
-                m[1] * v.x + m[5] * v.y + m[9] * v.z,
+        return {m[0] * v.x + m[4] * v.y + m[8] * v.z, m[1] * v.x + m[5] * v.y + m[9] * v.z,
                 m[2] * v.x + m[6] * v.y + m[10] * v.z};
     }
 

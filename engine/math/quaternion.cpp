@@ -16,8 +16,8 @@ float WrapDegrees(double deg) {
 }
 
 // The quaternion of an orthonormal rotation matrix given by rows.
-Quaternion FromRotationMatrix(float m00, float m01, float m02, float m10, float m11, float m12, float m20,
-                              float m21, float m22) {
+Quaternion FromRotationMatrix(float m00, float m01, float m02, float m10, float m11, float m12, float m20, float m21,
+                              float m22) {
     Quaternion q;
     const float trace = m00 + m11 + m22;
     if (trace > 0.0f) {
@@ -172,8 +172,6 @@ Quaternion Quaternion::Normalize(const Quaternion& q) {
     return {q.x / n, q.y / n, q.z / n, q.w / n};
 }
 
-bool operator==(const Quaternion& a, const Quaternion& b) {
-    return Mathf::Abs(Quaternion::Dot(a, b)) > 1.0f - 1e-6f;
-}
+bool operator==(const Quaternion& a, const Quaternion& b) { return Mathf::Abs(Quaternion::Dot(a, b)) > 1.0f - 1e-6f; }
 
 }  // namespace eng

@@ -95,9 +95,7 @@ Vector3 Vector3::Project(const Vector3& v, const Vector3& onNormal) {
     return onNormal * (Dot(v, onNormal) / sqr);
 }
 
-Vector3 Vector3::ProjectOnPlane(const Vector3& v, const Vector3& planeNormal) {
-    return v - Project(v, planeNormal);
-}
+Vector3 Vector3::ProjectOnPlane(const Vector3& v, const Vector3& planeNormal) { return v - Project(v, planeNormal); }
 
 Vector3 Vector3::Reflect(const Vector3& inDirection, const Vector3& inNormal) {
     return inDirection - inNormal * (2.0f * Dot(inNormal, inDirection));

@@ -111,7 +111,8 @@ std::unique_ptr<eng::Object> LoadWavFile(const std::filesystem::path& file, cons
         SDL_FreeWAV(buffer);
         return nullptr;
     }
-    std::vector<Uint8> work(static_cast<std::size_t>(bytes) * static_cast<std::size_t>(cvt.len_mult > 0 ? cvt.len_mult : 1));
+    std::vector<Uint8> work(static_cast<std::size_t>(bytes) *
+                            static_cast<std::size_t>(cvt.len_mult > 0 ? cvt.len_mult : 1));
     std::memcpy(work.data(), buffer, bytes);
     SDL_FreeWAV(buffer);
     cvt.buf = work.data();

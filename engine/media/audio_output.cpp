@@ -175,7 +175,8 @@ public:
 
     bool Open(const AudioOutputSettings& settings, std::string& error) {
         Close();
-        if (!settings.driver.empty()) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, settings.driver.c_str(), SDL_HINT_OVERRIDE);
+        if (!settings.driver.empty())
+            SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, settings.driver.c_str(), SDL_HINT_OVERRIDE);
         const bool started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
         if (!settings.driver.empty()) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
         if (!started) {

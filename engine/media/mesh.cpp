@@ -124,9 +124,7 @@ struct Builder {
         return static_cast<int>(v.size()) - 1;
     }
     // A quad a-b-c-d given clockwise as seen from its front.
-    void Quad(int a, int b, int c, int d) {
-        t.insert(t.end(), {a, b, c, a, c, d});
-    }
+    void Quad(int a, int b, int c, int d) { t.insert(t.end(), {a, b, c, a, c, d}); }
 };
 
 // A grid of `cells` x `cells` quads spanning `size` in x and z, facing +y.
@@ -165,12 +163,9 @@ void BuildCube(Builder& g) {
         Vector3 normal, right, up;
     };
     const Face faces[6] = {
-        {Vector3::Back(), Vector3::Right(), Vector3::Up()},
-        {Vector3::Forward(), Vector3::Left(), Vector3::Up()},
-        {Vector3::Right(), Vector3::Forward(), Vector3::Up()},
-        {Vector3::Left(), Vector3::Back(), Vector3::Up()},
-        {Vector3::Up(), Vector3::Right(), Vector3::Forward()},
-        {Vector3::Down(), Vector3::Right(), Vector3::Back()},
+        {Vector3::Back(), Vector3::Right(), Vector3::Up()},    {Vector3::Forward(), Vector3::Left(), Vector3::Up()},
+        {Vector3::Right(), Vector3::Forward(), Vector3::Up()}, {Vector3::Left(), Vector3::Back(), Vector3::Up()},
+        {Vector3::Up(), Vector3::Right(), Vector3::Forward()}, {Vector3::Down(), Vector3::Right(), Vector3::Back()},
     };
     for (const Face& f : faces) {
         const Vector3 c = f.normal * 0.5f, r = f.right * 0.5f, u = f.up * 0.5f;
@@ -347,9 +342,9 @@ ENG_REGISTER_ASSET(eng::Mesh, "Mesh");
 namespace {
 // "builtin/Cube" and friends in the resources, one of each per engine run.
 const bool kBuiltinMeshesRegistered = [] {
-    for (eng::PrimitiveType type : {eng::PrimitiveType::Sphere, eng::PrimitiveType::Capsule,
-                                    eng::PrimitiveType::Cylinder, eng::PrimitiveType::Cube,
-                                    eng::PrimitiveType::Plane, eng::PrimitiveType::Quad}) {
+    for (eng::PrimitiveType type :
+         {eng::PrimitiveType::Sphere, eng::PrimitiveType::Capsule, eng::PrimitiveType::Cylinder,
+          eng::PrimitiveType::Cube, eng::PrimitiveType::Plane, eng::PrimitiveType::Quad}) {
         eng::Resources::RegisterBuiltin(std::string("builtin/") + eng::Mesh::PrimitiveName(type),
                                         [type]() -> std::unique_ptr<eng::Object> {
                                             auto mesh = std::make_unique<eng::Mesh>();

@@ -51,7 +51,10 @@ public:
     bool SetTriangles(std::vector<int> triangles);
     void SetNormals(std::vector<Vector3> normals);
     void SetUV(std::vector<Vector2> uv);
-    void SetBounds(const Bounds& bounds) { bounds_ = bounds; ++revision_; }
+    void SetBounds(const Bounds& bounds) {
+        bounds_ = bounds;
+        ++revision_;
+    }
 
     // Per-vertex normals: the sum of the area-weighted normals of the faces
     // that use the vertex, normalised. A vertex used by one face only gets

@@ -26,17 +26,17 @@ namespace eng {
 
 namespace {
 
-constexpr unsigned char kObstacleArea = 1;  // during the build only; becomes unwalkable
+constexpr unsigned char kObstacleArea = 1;   // during the build only; becomes unwalkable
 constexpr unsigned short kWalkableFlag = 1;  // poly flag of area 0 ("Walkable")
 constexpr int kMaxPathPolys = 256;
 constexpr int kMaxCorners = 256;
-constexpr int kMaxGridCells = 2048;          // per side of the single tile
+constexpr int kMaxGridCells = 2048;  // per side of the single tile
 constexpr int kInitialCrowdCapacity = 64;
 constexpr float kArriveEpsilon = 0.01f;      // arrival with a stopping distance of 0
 constexpr float kOnTargetTolerance = 0.01f;  // a path end this close to the target is complete
 constexpr float kExternalMoveEpsilon = 1e-3f;
-constexpr float kTeleportDistance = 1.0f;    // a longer outside move re-places the agent
-constexpr std::size_t kCachedMeshes = 16;    // built meshes kept for the run, the oldest dropped first
+constexpr float kTeleportDistance = 1.0f;  // a longer outside move re-places the agent
+constexpr std::size_t kCachedMeshes = 16;  // built meshes kept for the run, the oldest dropped first
 
 struct BuildSettings {
     float agentRadius = 0.5f;
@@ -160,7 +160,7 @@ struct RcPtr {
 // gets its mesh from here instead of building it again.
 struct CachedMesh {
     std::string key;
-    std::vector<unsigned char> data;  // the tile, as made by dtCreateNavMeshData
+    std::vector<unsigned char> data;    // the tile, as made by dtCreateNavMeshData
     std::vector<std::string> warnings;  // logged by the build, logged again on reuse
 };
 
@@ -294,11 +294,11 @@ std::string NavSystem::Impl::Load(const std::vector<unsigned char>& tile) {
 }
 
 std::string NavSystem::Impl::BuildNew(const BuildSettings& s, const SourceGeometry& g, CachedMesh& made) {
-
     const int nv = static_cast<int>(g.vertices.size());
     const int nt = static_cast<int>(g.indices.size() / 3);
     std::vector<float> verts(static_cast<std::size_t>(nv) * 3);
-    for (int i = 0; i < nv; ++i) ToFloats(g.vertices[static_cast<std::size_t>(i)], &verts[static_cast<std::size_t>(i) * 3]);
+    for (int i = 0; i < nv; ++i)
+        ToFloats(g.vertices[static_cast<std::size_t>(i)], &verts[static_cast<std::size_t>(i) * 3]);
 
     rcConfig cfg{};
     cfg.cs = s.cellSize;
@@ -362,8 +362,7 @@ std::string NavSystem::Impl::BuildNew(const BuildSettings& s, const SourceGeomet
         return "contours could not be made";
     RcPtr<rcPolyMesh, rcFreePolyMesh> pmesh(rcAllocPolyMesh());
     if (!rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) return "polygons could not be made";
-    if (pmesh->npolys == 0)
-        return "no walkable surface is left after the slope, step, height and radius limits";
+    if (pmesh->npolys == 0) return "no walkable surface is left after the slope, step, height and radius limits";
     RcPtr<rcPolyMeshDetail, rcFreePolyMeshDetail> dmesh(rcAllocPolyMeshDetail());
     if (!rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
         return "the detail mesh could not be made";
@@ -449,7 +448,8 @@ bool NavSystem::Build(const std::string& sceneName) {
     const SourceGeometry geometry = CollectSources();
     bool cached = false;
     const std::string problem = impl_->Build(ReadSettings(), geometry, cached);
-    if (cached) Log::Info("Navigation: scene \"" + sceneName + "\" reuses the navigation mesh built for the same sources");
+    if (cached)
+        Log::Info("Navigation: scene \"" + sceneName + "\" reuses the navigation mesh built for the same sources");
     if (!problem.empty()) {
         if (geometry.sourceCount > 0 || !agents_.empty())
             Log::Warning("Navigation: scene \"" + sceneName + "\" builds no navigation mesh (" + problem +
@@ -483,7 +483,8 @@ bool NavSystem::CalculatePath(const Vector3& from, const Vector3& to, int areaMa
 
     dtPolyRef polys[kMaxPathPolys];
     int npolys = 0;
-    const dtStatus st = impl_->query->findPath(startRef, endRef, startPos, endPos, &filter, polys, &npolys, kMaxPathPolys);
+    const dtStatus st =
+        impl_->query->findPath(startRef, endRef, startPos, endPos, &filter, polys, &npolys, kMaxPathPolys);
     if (dtStatusFailed(st) || npolys == 0) return false;
     bool partial = dtStatusDetail(st, DT_PARTIAL_RESULT) || polys[npolys - 1] != endRef;
     if (polys[npolys - 1] != endRef) impl_->query->closestPointOnPoly(polys[npolys - 1], endPos, endPos, nullptr);
@@ -491,7 +492,7 @@ bool NavSystem::CalculatePath(const Vector3& from, const Vector3& to, int areaMa
     float corners[kMaxCorners * 3];
     int ncorners = 0;
     if (dtStatusFailed(impl_->query->findStraightPath(startPos, endPos, polys, npolys, corners, nullptr, nullptr,
-                                                       &ncorners, kMaxCorners)) ||
+                                                      &ncorners, kMaxCorners)) ||
         ncorners == 0)
         return false;
     path.corners.reserve(static_cast<std::size_t>(ncorners));

@@ -36,9 +36,9 @@ class NavSystem;
 
 class NavMeshAgent : public Component {
 public:
-    float speed = 3.5f;          // maximum speed, m/s
+    float speed = 3.5f;           // maximum speed, m/s
     float angularSpeed = 120.0f;  // maximum turn rate, degrees/s
-    float acceleration = 8.0f;   // m/s^2
+    float acceleration = 8.0f;    // m/s^2
     float stoppingDistance = 0.0f;
     float radius = 0.5f;
     float height = 2.0f;
@@ -85,13 +85,13 @@ public:
 
 private:
     friend class NavSystem;
-    int crowdIndex_ = -1;          // -1: not placed on the mesh
+    int crowdIndex_ = -1;  // -1: not placed on the mesh
     bool hasPath_ = false;
     bool arrived_ = false;
     bool warnedOffMesh_ = false;
     NavMeshPathStatus status_ = NavMeshPathStatus::Invalid;
     Vector3 destination_;
-    Vector3 lastWritten_;          // position written to the transform last step
+    Vector3 lastWritten_;  // position written to the transform last step
     bool wroteTransform_ = false;
 };
 

@@ -108,7 +108,9 @@ bool IsPng(const std::vector<std::uint8_t>& b) {
     return b.size() >= 8 && std::memcmp(b.data(), kSignature, 8) == 0;
 }
 
-bool IsJpeg(const std::vector<std::uint8_t>& b) { return b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF; }
+bool IsJpeg(const std::vector<std::uint8_t>& b) {
+    return b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF;
+}
 
 // The width and height a PNG's header (its first chunk, IHDR) claims; false
 // when the header is not there. stb_image refuses a size past its own bounds
@@ -244,7 +246,8 @@ void WebRequest::Impl::Start(const std::string& scheme) {
     // Loopback addresses never go through a proxy from the environment.
     curl_easy_setopt(easy, CURLOPT_NOPROXY, "127.0.0.1,::1,localhost");
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    if (settings.connectTimeoutSeconds > 0) curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, ms(settings.connectTimeoutSeconds));
+    if (settings.connectTimeoutSeconds > 0)
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, ms(settings.connectTimeoutSeconds));
     if (settings.totalTimeoutSeconds > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, ms(settings.totalTimeoutSeconds));
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(settings.maxBodyBytes));
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "snakehunt");
@@ -275,8 +278,8 @@ void WebRequest::Impl::Complete(CURLcode code) {
         char* target = nullptr;
         curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &target);
         if (!target) curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &target);
-        Fail(WebRequestResult::ConnectionError, "refused redirect to '" + std::string(target ? target : "?") +
-                                                    "': only https addresses are allowed");
+        Fail(WebRequestResult::ConnectionError,
+             "refused redirect to '" + std::string(target ? target : "?") + "': only https addresses are allowed");
     } else if (code != CURLE_OK) {
         Fail(WebRequestResult::ConnectionError, errorBuffer[0] ? std::string(errorBuffer) : curl_easy_strerror(code));
     } else if (responseCode >= 400) {
@@ -376,8 +379,7 @@ WebRequest WebRequest::Get(const std::string& url) {
     std::string scheme, why;
     if (!net_detail::CheckAddress(url, impl->settings, scheme, why))
         impl->Fail(WebRequestResult::ConnectionError, "refused address '" + url + "': " + why);
-    else
-        impl->Start(scheme);
+    else impl->Start(scheme);
     return WebRequest(std::move(impl));
 }
 

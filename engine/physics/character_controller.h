@@ -41,8 +41,8 @@ class CharacterController : public Component {
 public:
     Vector3 center{0.0f, 1.0f, 0.0f};  // capsule centre, local to the object's position
     float radius = 0.5f;
-    float height = 2.0f;               // total, caps included (at least 2 x radius)
-    float skinWidth = 0.08f;           // how near a surface counts as touched
+    float height = 2.0f;      // total, caps included (at least 2 x radius)
+    float skinWidth = 0.08f;  // how near a surface counts as touched
 
     // Moves by `motion` with collisions; returns what was touched. A disabled
     // controller or one on an inactive object moves nothing.

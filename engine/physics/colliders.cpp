@@ -98,9 +98,10 @@ void AppendRounded(const Vector3& center, const Quaternion& rotation, const Vect
             const int a = base + r * kSlices + s, b = base + r * kSlices + s1;
             const int c = base + (r + 1) * kSlices + s, d = base + (r + 1) * kSlices + s1;
             const auto insideOf = [&](int i0, int i1, int i2) {
-                const Vector3 centroid = (vertices[static_cast<std::size_t>(i0)] + vertices[static_cast<std::size_t>(i1)] +
-                                          vertices[static_cast<std::size_t>(i2)]) /
-                                         3.0f;
+                const Vector3 centroid =
+                    (vertices[static_cast<std::size_t>(i0)] + vertices[static_cast<std::size_t>(i1)] +
+                     vertices[static_cast<std::size_t>(i2)]) /
+                    3.0f;
                 return ClosestOnSegment(centroid, center + axis * halfSegment, center - axis * halfSegment);
             };
             AddOutward(vertices, indices, a, b, d, insideOf(a, b, d));
@@ -130,7 +131,8 @@ Vector3 ClosestPointOnTriangle(const Vector3& p, const Vector3& a, const Vector3
     const float vb = d5 * d2 - d1 * d6;
     if (vb <= 0.0f && d2 >= 0.0f && d6 <= 0.0f) return a + ac * (d2 / (d2 - d6));
     const float va = d3 * d6 - d5 * d4;
-    if (va <= 0.0f && (d4 - d3) >= 0.0f && (d5 - d6) >= 0.0f) return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+    if (va <= 0.0f && (d4 - d3) >= 0.0f && (d5 - d6) >= 0.0f)
+        return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
     const float denom = 1.0f / (va + vb + vc);
     return a + ab * (vb * denom) + ac * (vc * denom);
 }
@@ -159,8 +161,7 @@ Bounds Collider::bounds() const {
             const Vector3 e = Abs(ax) * s.halfExtents.x + Abs(ay) * s.halfExtents.y + Abs(az) * s.halfExtents.z;
             return Bounds(s.center, e * 2.0f);
         }
-        case ColliderShapeType::Sphere:
-            return Bounds(s.center, Vector3::One() * (2.0f * s.radius));
+        case ColliderShapeType::Sphere: return Bounds(s.center, Vector3::One() * (2.0f * s.radius));
         case ColliderShapeType::Capsule: {
             const float hs = std::max(0.0f, s.height * 0.5f - s.radius);
             const Vector3 e = Abs(s.axis) * hs + Vector3::One() * s.radius;
@@ -277,8 +278,8 @@ bool CapsuleCollider::ClosestPointAndNormal(const Vector3& position, SurfacePoin
 void CapsuleCollider::AppendTriangles(std::vector<Vector3>& vertices, std::vector<int>& indices) const {
     ColliderShape s;
     GetWorldShape(s);
-    AppendRounded(s.center, s.rotation, AxisVector(Mathf::Clamp(direction, 0, 2)), s.radius,
-                  s.height * 0.5f - s.radius, vertices, indices);
+    AppendRounded(s.center, s.rotation, AxisVector(Mathf::Clamp(direction, 0, 2)), s.radius, s.height * 0.5f - s.radius,
+                  vertices, indices);
 }
 
 // ---------------------------------------------------------------------------
@@ -333,7 +334,8 @@ static bool Mirrored(const Matrix4x4& m) {
     return Vector3::Dot(Vector3::Cross(x, y), z) < 0.0f;
 }
 
-static bool MeshSurfaceBrute(const MeshCollider& collider, const ColliderShape& s, const Vector3& p, SurfacePoint& out) {
+static bool MeshSurfaceBrute(const MeshCollider& collider, const ColliderShape& s, const Vector3& p,
+                             SurfacePoint& out) {
     const auto& local = s.mesh->vertices();
     const auto& tris = s.mesh->triangles();
     const int count = static_cast<int>(local.size());

@@ -2,9 +2,9 @@
 // Not for use outside engine/physics.
 #pragma once
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <cstdint>
 #include <memory>
@@ -64,20 +64,20 @@ struct ShapeKey {
 struct ColliderProxy {
     PhysicsWorld* world = nullptr;
     Collider* collider = nullptr;
-    std::uint64_t order = 0;       // join order: sorts results and pairs
+    std::uint64_t order = 0;  // join order: sorts results and pairs
     Ref<Collider> ref;
 
     // As built into Bullet.
     bool built = false;
-    BodyProxy* owner = nullptr;    // the body whose compound holds it (solid), or that a trigger follows
+    BodyProxy* owner = nullptr;  // the body whose compound holds it (solid), or that a trigger follows
     bool trigger = false;
     int layer = 0;
     ShapeKey key;
-    std::unique_ptr<btCollisionShape> shape;        // null: nothing to collide with
-    std::vector<btScalar> meshVertices;             // scaled local vertices of a triangle mesh
+    std::unique_ptr<btCollisionShape> shape;  // null: nothing to collide with
+    std::vector<btScalar> meshVertices;       // scaled local vertices of a triangle mesh
     std::vector<int> meshIndices;
     std::unique_ptr<btTriangleIndexVertexArray> meshData;
-    std::unique_ptr<btCollisionObject> object;      // static collider or trigger
+    std::unique_ptr<btCollisionObject> object;  // static collider or trigger
     ObjectRecord record;
     int childIndex = -1;                            // in the owner's compound
     btTransform pose = btTransform::getIdentity();  // last pushed pose (world, or local in the compound)

@@ -152,22 +152,22 @@ public:
 // Contacts
 
 struct ContactPoint {
-    Vector3 point;           // on the other collider's surface, world space
-    Vector3 normal;          // unit, from the other collider towards this one
-    float separation = 0;    // signed gap; negative when the shapes overlap
+    Vector3 point;         // on the other collider's surface, world space
+    Vector3 normal;        // unit, from the other collider towards this one
+    float separation = 0;  // signed gap; negative when the shapes overlap
     Collider* thisCollider = nullptr;
     Collider* otherCollider = nullptr;
 };
 
 // What one side of a touching pair learns about the other.
 struct Collision {
-    Ref<Collider> collider;        // the other collider
-    Ref<SceneObject> sceneObject;  // the other collider's object
-    Ref<Rigidbody> rigidbody;      // the other collider's body, none when static
-    Ref<Collider> thisCollider;    // this side's collider of the pair
+    Ref<Collider> collider;              // the other collider
+    Ref<SceneObject> sceneObject;        // the other collider's object
+    Ref<Rigidbody> rigidbody;            // the other collider's body, none when static
+    Ref<Collider> thisCollider;          // this side's collider of the pair
     std::vector<ContactPoint> contacts;  // empty in an end report
-    Vector3 relativeVelocity;      // the other's velocity minus this one's, before the step
-    Vector3 impulse;               // total impulse applied to this side in the step
+    Vector3 relativeVelocity;            // the other's velocity minus this one's, before the step
+    Vector3 impulse;                     // total impulse applied to this side in the step
 
     Transform* transform() const;  // the other object's transform, null when gone
     int contactCount() const { return static_cast<int>(contacts.size()); }
@@ -190,22 +190,22 @@ struct SurfacePoint {
 // The world-space shape of a collider (scale applied).
 struct ColliderShape {
     ColliderShapeType type = ColliderShapeType::Box;
-    Vector3 center;            // world position of the shape's centre
-    Quaternion rotation;       // world rotation of the shape
-    Vector3 halfExtents;       // box: half size along its local axes
-    float radius = 0.0f;       // sphere, capsule
-    float height = 0.0f;       // capsule: total height, caps included (>= 2 * radius)
-    Vector3 axis;              // capsule: unit world direction of its length
-    const Mesh* mesh = nullptr;   // mesh: the source mesh (local vertices)
-    Matrix4x4 localToWorld;       // mesh: vertex transform (the object's transform); identity otherwise
+    Vector3 center;              // world position of the shape's centre
+    Quaternion rotation;         // world rotation of the shape
+    Vector3 halfExtents;         // box: half size along its local axes
+    float radius = 0.0f;         // sphere, capsule
+    float height = 0.0f;         // capsule: total height, caps included (>= 2 * radius)
+    Vector3 axis;                // capsule: unit world direction of its length
+    const Mesh* mesh = nullptr;  // mesh: the source mesh (local vertices)
+    Matrix4x4 localToWorld;      // mesh: vertex transform (the object's transform); identity otherwise
 };
 
 // A collider near a sphere (see PhysicsWorld::SphereContacts).
 struct SphereContact {
     Collider* collider = nullptr;
-    Vector3 point;           // nearest point of the collider's surface
-    Vector3 normal;          // unit, from the collider towards the sphere's centre
-    float distance = 0.0f;   // gap between the sphere and the surface (negative: overlap)
+    Vector3 point;          // nearest point of the collider's surface
+    Vector3 normal;         // unit, from the collider towards the sphere's centre
+    float distance = 0.0f;  // gap between the sphere and the surface (negative: overlap)
 };
 
 // ---------------------------------------------------------------------------
@@ -372,8 +372,8 @@ private:
 
 class BoxCollider final : public Collider {
 public:
-    Vector3 center;                    // local
-    Vector3 size = Vector3::One();     // local, full size
+    Vector3 center;                 // local
+    Vector3 size = Vector3::One();  // local, full size
 
     ColliderShapeType shapeType() const override { return ColliderShapeType::Box; }
     bool GetWorldShape(ColliderShape& out) const override;
@@ -431,9 +431,9 @@ public:
 // Queries
 
 struct RaycastHit {
-    Vector3 point;            // world space
-    Vector3 normal;           // surface normal at the point, unit
-    float distance = 0.0f;    // from the ray's origin (for a sphere cast: of the sphere's centre)
+    Vector3 point;          // world space
+    Vector3 normal;         // surface normal at the point, unit
+    float distance = 0.0f;  // from the ray's origin (for a sphere cast: of the sphere's centre)
     Collider* collider = nullptr;
 
     Rigidbody* rigidbody() const { return collider ? collider->attachedRigidbody() : nullptr; }
@@ -583,8 +583,7 @@ public:
     int zonePairCount() const;
 
     bool ResolveTriggers(QueryTriggerInteraction q) const {
-        return q == QueryTriggerInteraction::Collide ||
-               (q == QueryTriggerInteraction::UseGlobal && queriesHitTriggers);
+        return q == QueryTriggerInteraction::Collide || (q == QueryTriggerInteraction::UseGlobal && queriesHitTriggers);
     }
 
     // ---- used by the components and the facade ----

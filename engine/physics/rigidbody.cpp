@@ -149,7 +149,8 @@ void Rigidbody::MovePosition(const Vector3& p) {
         return;
     }
     proxy_->hasMovePos = true;
-    proxy_->movePos = p;    Transform::NoteChange();
+    proxy_->movePos = p;
+    Transform::NoteChange();
 }
 
 void Rigidbody::MoveRotation(const Quaternion& q) {
@@ -158,7 +159,8 @@ void Rigidbody::MoveRotation(const Quaternion& q) {
         return;
     }
     proxy_->hasMoveRot = true;
-    proxy_->moveRot = q.normalized();    Transform::NoteChange();
+    proxy_->moveRot = q.normalized();
+    Transform::NoteChange();
 }
 
 void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {

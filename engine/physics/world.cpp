@@ -102,8 +102,8 @@ void PhysicsWorld::Impl::BuildShape(ColliderProxy& cp, const ShapeKey& key) {
     const Vector3 scale = AbsV(key.scale);
     switch (key.type) {
         case ColliderShapeType::Box: {
-            const Vector3 h = Vector3::Max(AbsV(Vector3::Scale(key.size, key.scale)) * 0.5f,
-                                           Vector3::One() * kMinExtent);
+            const Vector3 h =
+                Vector3::Max(AbsV(Vector3::Scale(key.size, key.scale)) * 0.5f, Vector3::One() * kMinExtent);
             auto box = std::make_unique<btBoxShape>(ToBt(h));
             // A small margin: ray and sweep queries round the box's edges by it.
             box->setMargin(std::clamp(std::min({h.x, h.y, h.z}) * 0.1f, 0.0001f, 0.01f));
@@ -157,9 +157,11 @@ void PhysicsWorld::Impl::BuildShape(ColliderProxy& cp, const ShapeKey& key) {
                 cp.meshVertices.clear();
                 break;
             }
-            cp.meshData = std::make_unique<btTriangleIndexVertexArray>(
-                static_cast<int>(cp.meshIndices.size() / 3), cp.meshIndices.data(), static_cast<int>(3 * sizeof(int)),
-                count, cp.meshVertices.data(), static_cast<int>(3 * sizeof(btScalar)));
+            cp.meshData =
+                std::make_unique<btTriangleIndexVertexArray>(static_cast<int>(cp.meshIndices.size() / 3),
+                                                             cp.meshIndices.data(), static_cast<int>(3 * sizeof(int)),
+                                                             count, cp.meshVertices.data(),
+                                                             static_cast<int>(3 * sizeof(btScalar)));
             cp.shape = std::make_unique<btBvhTriangleMeshShape>(cp.meshData.get(), true, true);
             break;
         }
@@ -303,8 +305,8 @@ void PhysicsWorld::Impl::ApplySettings(BodyProxy& bp) {
             rb.setLinearVelocity(btVector3(0, 0, 0));
             rb.setAngularVelocity(btVector3(0, 0, 0));
         } else {
-            rb.setCollisionFlags(rb.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT |
-                                                             btCollisionObject::CF_STATIC_OBJECT));
+            rb.setCollisionFlags(rb.getCollisionFlags() &
+                                 ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT));
             rb.forceActivationState(ACTIVE_TAG);
         }
         bp.massDirty = true;

@@ -366,8 +366,9 @@ struct PhysicsWorld::Impl {
             const int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
             ColliderProxy* cp = Resolve(*rec, rec->kind == ObjectRecord::Kind::Body ? index : -1);
             if (!cp || !impl->Passes(*cp, mask, triggers)) return m_closestHitFraction;
-            const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                                   : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            const btVector3 n = normalInWorldSpace
+                                    ? r.m_hitNormalLocal
+                                    : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
             if (all) {
                 for (RayHitEntry& e : *entries) {
                     if (e.proxy == cp) {
@@ -420,8 +421,9 @@ struct PhysicsWorld::Impl {
                 m_closestHitFraction = r.m_hitFraction;
                 hit = cp;
                 point = r.m_hitPointLocal;
-                normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                            : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+                normal = normalInWorldSpace
+                             ? r.m_hitNormalLocal
+                             : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
             }
             return m_closestHitFraction;
         }

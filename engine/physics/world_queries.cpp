@@ -17,7 +17,8 @@ bool PhysicsWorld::Impl::RecordPasses(const ObjectRecord& rec, unsigned mask, bo
 
 // Colliders whose surface lies within `reach` of the centre (distance
 // from the surface <= reach), sorted in join order, into `out`.
-void PhysicsWorld::Impl::Overlap(const Vector3& center, float reach, unsigned mask, bool triggers, std::vector<OverlapHit>& out) {
+void PhysicsWorld::Impl::Overlap(const Vector3& center, float reach, unsigned mask, bool triggers,
+                                 std::vector<OverlapHit>& out) {
     out.clear();
     candidates.clear();
     const btVector3 r(reach, reach, reach);
@@ -77,7 +78,8 @@ float PhysicsWorld::Impl::ReachableLength(const btVector3& origin, const btVecto
 }
 
 // Fills `out` with hits sorted by distance; returns how many were found.
-int PhysicsWorld::Impl::Ray(const Vector3& origin, const Vector3& direction, float maxDistance, unsigned mask, bool triggers, bool all, RaycastHit* out, int maxOut) {
+int PhysicsWorld::Impl::Ray(const Vector3& origin, const Vector3& direction, float maxDistance, unsigned mask,
+                            bool triggers, bool all, RaycastHit* out, int maxOut) {
     if (maxOut <= 0 || !(maxDistance > 0.0f)) return 0;
     const Vector3 dir = direction.normalized();
     if (dir.sqrMagnitude() < 0.5f) return 0;
@@ -116,7 +118,8 @@ int PhysicsWorld::Impl::Ray(const Vector3& origin, const Vector3& direction, flo
     return count;
 }
 
-bool PhysicsWorld::Impl::Sweep(const Vector3& origin, float radius, const Vector3& direction, float maxDistance, unsigned mask, bool triggers, RaycastHit& out) {
+bool PhysicsWorld::Impl::Sweep(const Vector3& origin, float radius, const Vector3& direction, float maxDistance,
+                               unsigned mask, bool triggers, RaycastHit& out) {
     if (!(radius > 0.0f) || !(maxDistance > 0.0f)) return false;
     const Vector3 dir = direction.normalized();
     if (dir.sqrMagnitude() < 0.5f) return false;
@@ -160,8 +163,8 @@ bool Collider::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const
     const btVector3 from = ToBt(ray.origin), to = ToBt(ray.origin + dir * length);
     const btCollisionObject* object = cp->object ? cp->object.get() : (cp->owner ? cp->owner->rb.get() : nullptr);
     if (!object) return false;
-    btTransform shapeWorld = cp->object ? cp->object->getWorldTransform()
-                                        : cp->owner->rb->getWorldTransform() * cp->pose;
+    btTransform shapeWorld =
+        cp->object ? cp->object->getWorldTransform() : cp->owner->rb->getWorldTransform() * cp->pose;
     btCollisionWorld::ClosestRayResultCallback cb(from, to);
     cb.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
@@ -248,8 +251,8 @@ int Physics::RaycastNonAlloc(const Ray& ray, std::span<RaycastHit> results, floa
                              QueryTriggerInteraction triggers) {
     PhysicsWorld& w = W();
     PhysicsWorld::Impl& im = Prepared(w);
-    return im.Ray(ray.origin, ray.direction, maxDistance, mask.value, w.ResolveTriggers(triggers), true,
-                  results.data(), static_cast<int>(results.size()));
+    return im.Ray(ray.origin, ray.direction, maxDistance, mask.value, w.ResolveTriggers(triggers), true, results.data(),
+                  static_cast<int>(results.size()));
 }
 
 bool Physics::Linecast(const Vector3& start, const Vector3& end, LayerMask mask, QueryTriggerInteraction triggers) {
@@ -284,7 +287,8 @@ int Physics::OverlapSphereNonAlloc(const Vector3& center, float radius, std::spa
     PhysicsWorld::Impl& im = Prepared(w);
     im.Overlap(center, radius, mask.value, w.ResolveTriggers(triggers), im.hits);
     const int count = std::min(static_cast<int>(results.size()), static_cast<int>(im.hits.size()));
-    for (int i = 0; i < count; ++i) results[static_cast<std::size_t>(i)] = im.hits[static_cast<std::size_t>(i)].proxy->collider;
+    for (int i = 0; i < count; ++i)
+        results[static_cast<std::size_t>(i)] = im.hits[static_cast<std::size_t>(i)].proxy->collider;
     return count;
 }
 

@@ -33,7 +33,7 @@ void AddCircle(std::vector<FlatVertex>& out, const Vector3& centre, float radius
 }
 
 Vector3 SpherePoint(const Vector3& centre, float radius, int ring, int slice) {
-    const float theta = Mathf::PI * static_cast<float>(ring) / kSphereRings;        // from the top
+    const float theta = Mathf::PI * static_cast<float>(ring) / kSphereRings;         // from the top
     const float phi = 2.0f * Mathf::PI * static_cast<float>(slice) / kSphereSlices;  // around y
     return centre + Vector3(std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)) * radius;
 }
@@ -56,53 +56,52 @@ void BuildDebugOverlay(const std::vector<DebugShape>& shapes, std::vector<FlatVe
     for (const DebugShape& s : shapes) {
         const Color& c = s.color;
         switch (s.kind) {
-        case DebugShape::Kind::Line:
-            AddLine(lines, s.a, s.b, c);
-            break;
-        case DebugShape::Kind::WireSphere:
-            AddCircle(lines, s.a, s.radius, Vector3::Right(), Vector3::Up(), c);
-            AddCircle(lines, s.a, s.radius, Vector3::Up(), Vector3::Forward(), c);
-            AddCircle(lines, s.a, s.radius, Vector3::Right(), Vector3::Forward(), c);
-            break;
-        case DebugShape::Kind::Sphere:
-            for (int r = 0; r < kSphereRings; ++r) {
-                for (int k = 0; k < kSphereSlices; ++k) {
-                    const Vector3 a = SpherePoint(s.a, s.radius, r, k), b = SpherePoint(s.a, s.radius, r, k + 1);
-                    const Vector3 d = SpherePoint(s.a, s.radius, r + 1, k + 1),
-                                  e = SpherePoint(s.a, s.radius, r + 1, k);
-                    AddTriangle(triangles, a, b, d, c);
-                    AddTriangle(triangles, a, d, e, c);
+            case DebugShape::Kind::Line: AddLine(lines, s.a, s.b, c); break;
+            case DebugShape::Kind::WireSphere:
+                AddCircle(lines, s.a, s.radius, Vector3::Right(), Vector3::Up(), c);
+                AddCircle(lines, s.a, s.radius, Vector3::Up(), Vector3::Forward(), c);
+                AddCircle(lines, s.a, s.radius, Vector3::Right(), Vector3::Forward(), c);
+                break;
+            case DebugShape::Kind::Sphere:
+                for (int r = 0; r < kSphereRings; ++r) {
+                    for (int k = 0; k < kSphereSlices; ++k) {
+                        const Vector3 a = SpherePoint(s.a, s.radius, r, k), b = SpherePoint(s.a, s.radius, r, k + 1);
+                        const Vector3 d = SpherePoint(s.a, s.radius, r + 1, k + 1),
+                                      e = SpherePoint(s.a, s.radius, r + 1, k);
+                        AddTriangle(triangles, a, b, d, c);
+                        AddTriangle(triangles, a, d, e, c);
+                    }
                 }
-            }
-            break;
-        case DebugShape::Kind::WireCube: {
-            const auto p = Corners(s.a, s.size);
-            for (int i = 0; i < 8; ++i) {
-                for (int bit = 1; bit < 8; bit <<= 1) {
-                    if (!(i & bit)) AddLine(lines, p[static_cast<std::size_t>(i)], p[static_cast<std::size_t>(i | bit)], c);
+                break;
+            case DebugShape::Kind::WireCube: {
+                const auto p = Corners(s.a, s.size);
+                for (int i = 0; i < 8; ++i) {
+                    for (int bit = 1; bit < 8; bit <<= 1) {
+                        if (!(i & bit))
+                            AddLine(lines, p[static_cast<std::size_t>(i)], p[static_cast<std::size_t>(i | bit)], c);
+                    }
                 }
+                break;
             }
-            break;
-        }
-        case DebugShape::Kind::Cube: {
-            const auto p = Corners(s.a, s.size);
-            // Each face as two triangles: corners with one axis bit fixed.
-            static constexpr int kFaces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1},
-                                                 {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
-            for (const auto& f : kFaces) {
-                AddTriangle(triangles, p[f[0]], p[f[1]], p[f[2]], c);
-                AddTriangle(triangles, p[f[0]], p[f[2]], p[f[3]], c);
+            case DebugShape::Kind::Cube: {
+                const auto p = Corners(s.a, s.size);
+                // Each face as two triangles: corners with one axis bit fixed.
+                static constexpr int kFaces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1},
+                                                     {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
+                for (const auto& f : kFaces) {
+                    AddTriangle(triangles, p[f[0]], p[f[1]], p[f[2]], c);
+                    AddTriangle(triangles, p[f[0]], p[f[2]], p[f[3]], c);
+                }
+                break;
             }
-            break;
-        }
-        case DebugShape::Kind::Mesh:
-            // DebugDraw keeps only triangles whose indices lie inside the vertices.
-            for (std::size_t t = 0; t + 2 < s.triangles.size(); t += 3) {
-                AddTriangle(triangles, s.vertices[static_cast<std::size_t>(s.triangles[t])],
-                            s.vertices[static_cast<std::size_t>(s.triangles[t + 1])],
-                            s.vertices[static_cast<std::size_t>(s.triangles[t + 2])], c);
-            }
-            break;
+            case DebugShape::Kind::Mesh:
+                // DebugDraw keeps only triangles whose indices lie inside the vertices.
+                for (std::size_t t = 0; t + 2 < s.triangles.size(); t += 3) {
+                    AddTriangle(triangles, s.vertices[static_cast<std::size_t>(s.triangles[t])],
+                                s.vertices[static_cast<std::size_t>(s.triangles[t + 1])],
+                                s.vertices[static_cast<std::size_t>(s.triangles[t + 2])], c);
+                }
+                break;
         }
     }
 }

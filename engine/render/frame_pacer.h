@@ -16,8 +16,8 @@ class FramePacer {
 public:
     static constexpr double kMaxFrameTime = 0.1;
 
-    using Clock = std::function<double()>;         // seconds, monotonic
-    using Sleep = std::function<void(double)>;     // seconds
+    using Clock = std::function<double()>;      // seconds, monotonic
+    using Sleep = std::function<void(double)>;  // seconds
 
     // The steady clock and the thread's sleep by default.
     FramePacer();
@@ -30,7 +30,7 @@ private:
     Clock clock_;
     Sleep sleep_;
     bool started_ = false;
-    double previous_ = 0;   // when the previous frame began
+    double previous_ = 0;  // when the previous frame began
 };
 
 }  // namespace eng

@@ -602,7 +602,8 @@ void FrameRenderer::Impl::DrawWorld(const Camera& camera) {
 
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    std::stable_sort(opaque.begin(), opaque.end(), [](const MeshItem& a, const MeshItem& b) { return a.queue < b.queue; });
+    std::stable_sort(opaque.begin(), opaque.end(),
+                     [](const MeshItem& a, const MeshItem& b) { return a.queue < b.queue; });
     for (const MeshItem& item : opaque) drawMesh(item);
     glBindVertexArray(0);
     glFrontFace(GL_CCW);
@@ -620,9 +621,9 @@ void FrameRenderer::Impl::DrawWorld(const Camera& camera) {
         const Vector3 forward = t.forward();
         Vector3 centre = t.position();
         Vector3 normal = forward * -1.0f;
-        for (const RaycastHit& hit : Physics::RaycastAll(Ray(t.position(), forward), p->farClipPlane,
-                                                         Physics::kDefaultRaycastLayers,
-                                                         QueryTriggerInteraction::Ignore)) {
+        for (const RaycastHit& hit :
+             Physics::RaycastAll(Ray(t.position(), forward), p->farClipPlane, Physics::kDefaultRaycastLayers,
+                                 QueryTriggerInteraction::Ignore)) {
             if (hit.rigidbody()) continue;  // the ground is static
             centre = hit.point;
             normal = hit.normal;
@@ -701,8 +702,8 @@ void FrameRenderer::Impl::DrawWorld(const Camera& camera) {
         const bool additive = particles[first]->additive;
         const ParticleSprite sprite = particles[first]->sprite;
         v.clear();
-        for (end = first; end < particles.size() && particles[end]->additive == additive &&
-                          particles[end]->sprite == sprite;
+        for (end = first;
+             end < particles.size() && particles[end]->additive == additive && particles[end]->sprite == sprite;
              ++end) {
             for (const Particle& p : particles[end]->particles()) {
                 const float h = p.size * 0.5f;
@@ -781,8 +782,8 @@ void FrameRenderer::Impl::DrawUi(int width, int height) {
                 std::vector<float> steps;
                 for (int i = 0; i <= 72; ++i) steps.push_back(sweep * static_cast<float>(i) / 72.0f);
                 const Vector2 c = full.center();
-                for (const Vector2 corner : {full.min(), full.max(), Vector2{full.xMin(), full.yMax()},
-                                             Vector2{full.xMax(), full.yMin()}}) {
+                for (const Vector2 corner :
+                     {full.min(), full.max(), Vector2{full.xMin(), full.yMax()}, Vector2{full.xMax(), full.yMin()}}) {
                     float a = std::atan2(corner.y - c.y, corner.x - c.x);
                     float rel = (a - start) * sign;
                     rel = std::fmod(rel + 4.0f * Mathf::PI, 2.0f * Mathf::PI);
@@ -811,8 +812,8 @@ void FrameRenderer::Impl::DrawUi(int width, int height) {
             const Color tint = label->tint();
             const float own = label->color().a * tint.a;
             const float groupAlpha = own > 1e-6f ? std::clamp(item.color.a / own, 0.0f, 1.0f) : 1.0f;
-            for (const TextPiece& piece : text.Layout(label->Runs(), item.screenRect, label->alignment(),
-                                                      item.pixelScale)) {
+            for (const TextPiece& piece :
+                 text.Layout(label->Runs(), item.screenRect, label->alignment(), item.pixelScale)) {
                 const TextImage image = text.Texture(piece);
                 if (!image.texture) continue;
                 const Color c(piece.color.r * tint.r, piece.color.g * tint.g, piece.color.b * tint.b,

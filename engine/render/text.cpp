@@ -136,8 +136,8 @@ TTF_Font* TextRenderer::Font(int pixelSize, bool bold, bool italic, bool underli
     return it->second;
 }
 
-std::vector<TextPiece> TextRenderer::Layout(const std::vector<TextRun>& runs, const Rect& rect,
-                                            TextAlignment alignment, const Vector2& pixelScale) {
+std::vector<TextPiece> TextRenderer::Layout(const std::vector<TextRun>& runs, const Rect& rect, TextAlignment alignment,
+                                            const Vector2& pixelScale) {
     struct Placed {
         TextPiece piece;
         Token::Kind kind;
@@ -221,7 +221,8 @@ std::vector<TextPiece> TextRenderer::Layout(const std::vector<TextRun>& runs, co
     int total = 0;
     for (Line& line : lines) {
         while (!line.items.empty() && line.items.back().kind == Token::Space) line.items.pop_back();
-        line.width = line.items.empty() ? 0 : line.items.back().piece.x + static_cast<float>(line.items.back().piece.width);
+        line.width =
+            line.items.empty() ? 0 : line.items.back().piece.x + static_cast<float>(line.items.back().piece.width);
         total += line.height;
     }
     const int column = static_cast<int>(alignment) % 3;  // left, centre, right
@@ -231,7 +232,9 @@ std::vector<TextPiece> TextRenderer::Layout(const std::vector<TextRun>& runs, co
 
     std::vector<TextPiece> out;
     for (const Line& line : lines) {
-        float left = column == 0 ? rect.xMin() : column == 1 ? rect.center().x - line.width * 0.5f : rect.xMax() - line.width;
+        float left = column == 0   ? rect.xMin()
+                     : column == 1 ? rect.center().x - line.width * 0.5f
+                                   : rect.xMax() - line.width;
         left = std::round(left);
         const float baseline = top - static_cast<float>(line.ascent);
         for (const Placed& item : line.items) {

@@ -34,7 +34,7 @@ struct TextPiece {
     int pixelSize = 0;
     bool bold = false, italic = false, underline = false;
     Color color;
-    float x = 0, top = 0;  // top-left corner in screen pixels (y up)
+    float x = 0, top = 0;       // top-left corner in screen pixels (y up)
     int width = 0, height = 0;  // the image's size in pixels
 };
 

@@ -29,7 +29,7 @@ class Engine;
 class FrameRenderer;
 
 struct WindowSettings {
-    int width = 540;    // window size; shrunk (keeping its shape) to fit the display
+    int width = 540;  // window size; shrunk (keeping its shape) to fit the display
     int height = 960;
     std::string title = "Snake Hunt";
     bool resizable = true;

@@ -8,10 +8,8 @@ namespace eng {
 
 std::optional<KeyCode> KeyCodeFromSdl(SDL_Keycode key) {
     if (key >= SDLK_a && key <= SDLK_z) return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (key - SDLK_a));
-    if (key >= SDLK_0 && key <= SDLK_9)
-        return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (key - SDLK_0));
-    if (key >= SDLK_F1 && key <= SDLK_F12)
-        return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (key - SDLK_F1));
+    if (key >= SDLK_0 && key <= SDLK_9) return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (key - SDLK_0));
+    if (key >= SDLK_F1 && key <= SDLK_F12) return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (key - SDLK_F1));
     if (key >= SDLK_KP_1 && key <= SDLK_KP_9)
         return static_cast<KeyCode>(static_cast<int>(KeyCode::Keypad1) + (key - SDLK_KP_1));
     switch (key) {
@@ -71,7 +69,7 @@ int WindowInputDriver::FingerId(SDL_FingerID finger, bool allocate) {
     if (it != fingers_.end()) return it->second;
     if (!allocate) return -1;
     int id = 0;
-    for (bool taken = true; taken; ) {
+    for (bool taken = true; taken;) {
         taken = mouseTouching_ && id == 0;
         for (const auto& [sdl, used] : fingers_) taken = taken || used == id;
         if (taken) ++id;
@@ -82,14 +80,10 @@ int WindowInputDriver::FingerId(SDL_FingerID finger, bool allocate) {
 
 bool WindowInputDriver::Translate(const SDL_Event& e, InputFeed& feed) {
     switch (e.type) {
-        case SDL_QUIT:
-            Application::Quit();
-            return true;
+        case SDL_QUIT: Application::Quit(); return true;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
-                case SDL_WINDOWEVENT_CLOSE:
-                    Application::Quit();
-                    return true;
+                case SDL_WINDOWEVENT_CLOSE: Application::Quit(); return true;
                 case SDL_WINDOWEVENT_SIZE_CHANGED: {
                     SDL_Window* window = SDL_GetWindowFromID(e.window.windowID);
                     int w = e.window.data1, h = e.window.data2, dw = w, dh = h;
@@ -103,8 +97,7 @@ bool WindowInputDriver::Translate(const SDL_Event& e, InputFeed& feed) {
                     mouseTouching_ = false;
                     fingers_.clear();
                     return true;
-                default:
-                    return false;
+                default: return false;
             }
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
@@ -135,8 +128,8 @@ bool WindowInputDriver::Translate(const SDL_Event& e, InputFeed& feed) {
             if (e.type == SDL_MOUSEBUTTONDOWN) {
                 feed.MouseButtonDown(button);
                 // A finger may hold touch 0 already; the mouse then stays a mouse.
-                const bool zeroFree = std::none_of(fingers_.begin(), fingers_.end(),
-                                                   [](const auto& f) { return f.second == 0; });
+                const bool zeroFree =
+                    std::none_of(fingers_.begin(), fingers_.end(), [](const auto& f) { return f.second == 0; });
                 if (button == 0 && !mouseTouching_ && zeroFree) {
                     mouseTouching_ = true;
                     feed.TouchDown(0, p);
@@ -168,8 +161,7 @@ bool WindowInputDriver::Translate(const SDL_Event& e, InputFeed& feed) {
             }
             return true;
         }
-        default:
-            return false;
+        default: return false;
     }
 }
 

@@ -84,8 +84,8 @@ bool Rope::ValidateBlueprint(std::string& error) const {
     const std::string who = "Rope '" + objectName() + "': ";
     const std::string tail = "; the rope is not simulated";
     if (particleCount < 0 || particleCount == 1) {
-        error = who + "a rope needs at least two particles (particleCount is " + std::to_string(particleCount) + ")" +
-                tail;
+        error =
+            who + "a rope needs at least two particles (particleCount is " + std::to_string(particleCount) + ")" + tail;
         return false;
     }
     if (particleCount == 0 && !Positive(length)) {
@@ -161,7 +161,8 @@ bool Rope::AttachTo(RopeSolver& solver) {
     if (!savedPositions_.empty()) {
         // Back where it was when it was deactivated.
         restLengths_ = savedRestLengths_;
-        for (std::size_t k = 0; k < savedPositions_.size(); ++k) AppendParticle(savedPositions_[k], savedVelocities_[k]);
+        for (std::size_t k = 0; k < savedPositions_.size(); ++k)
+            AppendParticle(savedPositions_[k], savedVelocities_[k]);
         savedPositions_.clear();
         savedVelocities_.clear();
         savedRestLengths_.clear();

@@ -71,7 +71,8 @@ float RopePathSmoother::SmoothLength() const {
     Rope* r = rope();
     if (!r) return 0.0f;
     float sum = 0.0f;
-    for (int k = 1; k < r->activeParticleCount(); ++k) sum += Vector3::Distance(r->ParticlePosition(k - 1), r->ParticlePosition(k));
+    for (int k = 1; k < r->activeParticleCount(); ++k)
+        sum += Vector3::Distance(r->ParticlePosition(k - 1), r->ParticlePosition(k));
     return sum;
 }
 
@@ -114,7 +115,8 @@ RopeFrame RopePathSmoother::GetSectionAt(float mu) const {
     if (tangent == Vector3::Zero()) tangent = (p2 - p1).normalized();
     if (tangent == Vector3::Zero()) tangent = t0;
     const Vector3 blended = Vector3::LerpUnclamped(normals_[seg], normals_[seg + 1], t);
-    const Vector3 normal = Orthonormal(blended, tangent, Orthonormal(normals_[seg], tangent, AnyPerpendicular(tangent)));
+    const Vector3 normal =
+        Orthonormal(blended, tangent, Orthonormal(normals_[seg], tangent, AnyPerpendicular(tangent)));
 
     const Transform& tr = transform();
     frame.position = tr.InverseTransformPoint(position);

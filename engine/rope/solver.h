@@ -133,8 +133,8 @@ public:
 
     // ---- used by the rope actor ---------------------------------------------
     // Takes a free slot (or a new one) for `actor`; returns its solver index.
-    int AllocateParticle(Rope& actor, int indexInActor, const Vector3& position, const Vector3& velocity,
-                         float invMass, float radius);
+    int AllocateParticle(Rope& actor, int indexInActor, const Vector3& position, const Vector3& velocity, float invMass,
+                         float radius);
     void FreeParticle(int solverIndex);
     void SetParticleIndexInActor(int solverIndex, int indexInActor);
     void RegisterActor(Rope& actor);

@@ -31,13 +31,12 @@ void AnalyticsCallRecorder::SetCustomUserId(const std::optional<std::string>& us
     Record(std::move(call));
 }
 
-void AnalyticsCallRecorder::AdEvent(int action, int type, const std::string& adSdkName,
-                                    const std::string& placement) {
+void AnalyticsCallRecorder::AdEvent(int action, int type, const std::string& adSdkName, const std::string& placement) {
     Record(AdCall(action, type, adSdkName, placement));
 }
 
-void AnalyticsCallRecorder::AdEvent(int action, int type, const std::string& adSdkName,
-                                    const std::string& placement, int noAdReason) {
+void AnalyticsCallRecorder::AdEvent(int action, int type, const std::string& adSdkName, const std::string& placement,
+                                    int noAdReason) {
     Json call = AdCall(action, type, adSdkName, placement);
     call["noAdReason"] = noAdReason;
     Record(std::move(call));
@@ -73,8 +72,8 @@ void AnalyticsCallRecorder::ProgressionEvent(int status, const std::string& prog
 
 // ---- local backend ----------------------------------------------------------
 
-LocalAnalyticsSdk::LocalAnalyticsSdk(const std::filesystem::path& dataDir, std::string sessionId,
-                                     std::string gameKey, std::string secretKey)
+LocalAnalyticsSdk::LocalAnalyticsSdk(const std::filesystem::path& dataDir, std::string sessionId, std::string gameKey,
+                                     std::string secretKey)
     : file_(dataDir.empty() ? std::filesystem::path() : dataDir / kFileName, "the analytics SDK"),
       sessionId_(std::move(sessionId)),
       gameKey_(std::move(gameKey)),
@@ -104,7 +103,8 @@ std::size_t RecordingAnalyticsSdk::Count(const std::string& callName) const {
 std::vector<std::pair<int, std::string>> RecordingAnalyticsSdk::progressions() const {
     std::vector<std::pair<int, std::string>> out;
     for (const Json& c : calls_) {
-        if (c["call"] == "progressionEvent") out.emplace_back(c["status"].get<int>(), c["progression01"].get<std::string>());
+        if (c["call"] == "progressionEvent")
+            out.emplace_back(c["status"].get<int>(), c["progression01"].get<std::string>());
     }
     return out;
 }

@@ -299,9 +299,7 @@ Sequence& Sequence::Add(double at, const Tween& tween, bool setLast) {
 
 Sequence& Sequence::Append(const Tween& tween) { return core_ ? Add(core_->length, tween, true) : *this; }
 Sequence& Sequence::Join(const Tween& tween) { return core_ ? Add(core_->lastAt, tween, false) : *this; }
-Sequence& Sequence::Insert(float atSeconds, const Tween& tween) {
-    return Add(std::max(atSeconds, 0.0f), tween, true);
-}
+Sequence& Sequence::Insert(float atSeconds, const Tween& tween) { return Add(std::max(atSeconds, 0.0f), tween, true); }
 
 Sequence& Sequence::AppendInterval(float seconds) {
     if (core_) core_->length += std::max(seconds, 0.0f);
@@ -332,9 +330,8 @@ int KillTarget(const Object* target, bool complete) {
 int ActiveCount() {
     TweenModule* module = CurrentModuleOrNull();
     if (!module) return 0;
-    return static_cast<int>(std::count_if(module->tweens().begin(), module->tweens().end(), [](const auto& c) {
-        return !c->killed && !c->nested && !c->completed;
-    }));
+    return static_cast<int>(std::count_if(module->tweens().begin(), module->tweens().end(),
+                                          [](const auto& c) { return !c->killed && !c->nested && !c->completed; }));
 }
 
 }  // namespace Tweens
@@ -343,7 +340,8 @@ int ActiveCount() {
 
 Tween TweenPosition(Transform& transform, const Vector3& end, float duration) {
     Transform* t = &transform;
-    return Tweens::To(t, [t] { return t->position(); }, [t](const Vector3& p) { t->SetPosition(p); }, end, duration);
+    return Tweens::To(
+        t, [t] { return t->position(); }, [t](const Vector3& p) { t->SetPosition(p); }, end, duration);
 }
 
 Tween TweenPositionY(Transform& transform, float endY, float duration) {
@@ -366,12 +364,14 @@ Tween TweenLocalPosition(Transform& transform, const Vector3& end, float duratio
 
 Tween TweenScale(Transform& transform, const Vector3& end, float duration) {
     Transform* t = &transform;
-    return Tweens::To(t, [t] { return t->localScale(); }, [t](const Vector3& s) { t->SetLocalScale(s); }, end, duration);
+    return Tweens::To(
+        t, [t] { return t->localScale(); }, [t](const Vector3& s) { t->SetLocalScale(s); }, end, duration);
 }
 
 Tween TweenRotation(Transform& transform, const Quaternion& end, float duration) {
     Transform* t = &transform;
-    return Tweens::To(t, [t] { return t->rotation(); }, [t](const Quaternion& q) { t->SetRotation(q); }, end, duration);
+    return Tweens::To(
+        t, [t] { return t->rotation(); }, [t](const Quaternion& q) { t->SetRotation(q); }, end, duration);
 }
 
 float PunchAmplitude(float t, int vibrato, float elasticity) {

@@ -241,8 +241,7 @@ Tween TweenRotation(Transform& transform, const Quaternion& end, float duration)
 // started: out to start + punch, then `vibrato` - 1 swings of decreasing
 // size (each scaled by `elasticity`, 0 = no swing past the start), ending
 // exactly at the start. Vibrato 0 or 1 is one push out and back.
-Tween PunchScale(Transform& transform, const Vector3& punch, float duration, int vibrato = 10,
-                 float elasticity = 1.0f);
+Tween PunchScale(Transform& transform, const Vector3& punch, float duration, int vibrato = 10, float elasticity = 1.0f);
 // The punch curve: the share of the punch at progress t in [0, 1].
 float PunchAmplitude(float t, int vibrato, float elasticity);
 
@@ -250,8 +249,9 @@ float PunchAmplitude(float t, int vibrato, float elasticity);
 template <class T>
 Tween TweenAlpha(T& target, float end, float duration) {
     T* p = &target;
-    return Tweens::To(detail::AsObject(p), [p] { return static_cast<float>(p->alpha()); },
-                      [p](float a) { p->SetAlpha(a); }, end, duration);
+    return Tweens::To(
+        detail::AsObject(p), [p] { return static_cast<float>(p->alpha()); }, [p](float a) { p->SetAlpha(a); }, end,
+        duration);
 }
 
 // Colour of any target with color() and SetColor(Color) (labels, images,
@@ -259,8 +259,9 @@ Tween TweenAlpha(T& target, float end, float duration) {
 template <class T>
 Tween TweenColor(T& target, const Color& end, float duration) {
     T* p = &target;
-    return Tweens::To(detail::AsObject(p), [p] { return static_cast<Color>(p->color()); },
-                      [p](const Color& c) { p->SetColor(c); }, end, duration);
+    return Tweens::To(
+        detail::AsObject(p), [p] { return static_cast<Color>(p->color()); }, [p](const Color& c) { p->SetColor(c); },
+        end, duration);
 }
 
 }  // namespace eng

@@ -22,8 +22,17 @@
 
 namespace eng {
 
-enum class TextAlignment { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight,
-                           LowerLeft, LowerCenter, LowerRight };
+enum class TextAlignment {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 
 // A stretch of text with one style.
 struct TextRun {
@@ -33,8 +42,8 @@ struct TextRun {
     bool underline = false;
     bool subscript = false;
     bool superscript = false;
-    Color color;             // the label's colour unless a <color> tag set it
-    float fontSize = 0.0f;   // in canvas units
+    Color color;                    // the label's colour unless a <color> tag set it
+    float fontSize = 0.0f;          // in canvas units
     std::optional<float> position;  // set by <pos=..>: x from the left edge
 };
 

@@ -140,8 +140,8 @@ void ScrollSnap::OnLateFrame() {
             position_ = target;
             velocity_ = 0.0f;
         } else {
-            position_ = Mathf::SmoothDamp(position_, target, velocity_, snapTime_, Mathf::Infinity,
-                                          Time::unscaledDeltaTime());
+            position_ =
+                Mathf::SmoothDamp(position_, target, velocity_, snapTime_, Mathf::Infinity, Time::unscaledDeltaTime());
             if (std::fabs(position_ - target) < 1e-4f) {
                 position_ = target;
                 velocity_ = 0.0f;

@@ -40,10 +40,10 @@ class UiGraphic;
 class Canvas;
 
 struct UiPointerEvent {
-    int pointerId = -1;       // finger id, or -1 for the mouse
-    Vector2 position;         // pixels
-    Vector2 delta;            // movement since the previous event of this pointer
-    Vector2 pressPosition;    // where the press began
+    int pointerId = -1;     // finger id, or -1 for the mouse
+    Vector2 position;       // pixels
+    Vector2 delta;          // movement since the previous event of this pointer
+    Vector2 pressPosition;  // where the press began
     bool dragging = false;
 };
 
@@ -72,14 +72,14 @@ public:
 // One element of the UI in draw order.
 struct UiElementInfo {
     SceneObject* object = nullptr;
-    Component* element = nullptr;   // the graphic or control
-    UiGraphic* graphic = nullptr;   // null for a control without a graphic
+    Component* element = nullptr;  // the graphic or control
+    UiGraphic* graphic = nullptr;  // null for a control without a graphic
     Canvas* canvas = nullptr;
     int sortingOrder = 0;
-    Rect screenRect;                // pixels, origin bottom-left
-    bool clipped = false;           // when true, only clipRect is visible
+    Rect screenRect;       // pixels, origin bottom-left
+    bool clipped = false;  // when true, only clipRect is visible
     Rect clipRect;
-    Vector2 pixelScale{1, 1};       // pixels per canvas unit (text size, outlines)
+    Vector2 pixelScale{1, 1};  // pixels per canvas unit (text size, outlines)
     float groupAlpha = 1.0f;
     bool groupInteractable = true;
     bool groupBlocksRaycasts = true;
@@ -88,12 +88,12 @@ struct UiElementInfo {
 
 // What a renderer draws, in order (first drawn first, i.e. bottom first).
 struct UiDrawItem {
-    UiGraphic* graphic = nullptr;   // an Image or a Label (dynamic_cast to tell)
-    Rect screenRect;                // pixels, origin bottom-left
+    UiGraphic* graphic = nullptr;  // an Image or a Label (dynamic_cast to tell)
+    Rect screenRect;               // pixels, origin bottom-left
     bool clipped = false;
     Rect clipRect;
-    Vector2 pixelScale{1, 1};       // pixels per canvas unit: font size x pixelScale.y
-    Color color;                    // colour x tint, alpha x canvas groups' alpha
+    Vector2 pixelScale{1, 1};  // pixels per canvas unit: font size x pixelScale.y
+    Color color;               // colour x tint, alpha x canvas groups' alpha
     int sortingOrder = 0;
 };
 

@@ -43,8 +43,7 @@ UiFrame ChildFrame(const UiFrame& parent, const UiRect& r) {
 
 // The frame that an object's children are laid out in.
 UiFrame FrameOf(const SceneObject& object) {
-    if (const Canvas* c = object.GetComponent<Canvas>(); c && c->enabled() && c->isRootCanvas())
-        return ScreenFrame(c);
+    if (const Canvas* c = object.GetComponent<Canvas>(); c && c->enabled() && c->isRootCanvas()) return ScreenFrame(c);
     const Transform* parent = object.transform().parent();
     const UiFrame parentFrame = parent ? FrameOf(parent->sceneObject()) : ScreenFrame(nullptr);
     if (const UiRect* r = object.GetComponent<UiRect>()) return ChildFrame(parentFrame, *r);
@@ -86,13 +85,9 @@ UiFrame UiRect::frame() const { return FrameOf(sceneObject()); }
 
 bool UiRect::ContainsScreenPoint(const Vector2& screenPoint) const { return screenRect().Contains(screenPoint); }
 
-Vector2 UiRect::localPosition() const {
-    return AnchorReference(ParentFrame(*this), *this) + anchoredPosition_;
-}
+Vector2 UiRect::localPosition() const { return AnchorReference(ParentFrame(*this), *this) + anchoredPosition_; }
 
-void UiRect::SetLocalPosition(const Vector2& p) {
-    anchoredPosition_ = p - AnchorReference(ParentFrame(*this), *this);
-}
+void UiRect::SetLocalPosition(const Vector2& p) { anchoredPosition_ = p - AnchorReference(ParentFrame(*this), *this); }
 
 void UiRect::SetScreenPosition(const Vector2& screenPoint) {
     SetLocalPosition(ParentFrame(*this).ToLocal(screenPoint));
@@ -109,8 +104,7 @@ void UiRect::Bind(TypeBinder<UiRect>& b) {
 UiFrame UiFrameOf(const SceneObject& object) { return FrameOf(object); }
 
 UiFrame UiFrameInParent(const UiFrame& parentFrame, const SceneObject& object) {
-    if (const Canvas* c = object.GetComponent<Canvas>(); c && c->enabled() && c->isRootCanvas())
-        return ScreenFrame(c);
+    if (const Canvas* c = object.GetComponent<Canvas>(); c && c->enabled() && c->isRootCanvas()) return ScreenFrame(c);
     if (const UiRect* r = object.GetComponent<UiRect>()) return ChildFrame(parentFrame, *r);
     return parentFrame;
 }

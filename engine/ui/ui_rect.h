@@ -30,9 +30,9 @@ class TypeBinder;
 // Maps an element's local coordinates (relative to its pivot, in canvas
 // units) to screen pixels: screen = origin + scale * local.
 struct UiFrame {
-    Vector2 origin;          // the pivot in screen pixels
-    Vector2 scale{1, 1};     // pixels per local unit
-    Rect local;              // the rectangle relative to the pivot
+    Vector2 origin;       // the pivot in screen pixels
+    Vector2 scale{1, 1};  // pixels per local unit
+    Rect local;           // the rectangle relative to the pivot
     Vector2 ToScreen(const Vector2& p) const { return origin + scale * p; }
     Vector2 ToLocal(const Vector2& screen) const;
     // The rectangle in screen pixels (normalised when a scale is negative).
@@ -48,7 +48,10 @@ public:
     const Vector2& sizeDelta() const { return sizeDelta_; }
     void SetAnchorMin(const Vector2& v) { anchorMin_ = v; }
     void SetAnchorMax(const Vector2& v) { anchorMax_ = v; }
-    void SetAnchors(const Vector2& min, const Vector2& max) { anchorMin_ = min; anchorMax_ = max; }
+    void SetAnchors(const Vector2& min, const Vector2& max) {
+        anchorMin_ = min;
+        anchorMax_ = max;
+    }
     void SetPivot(const Vector2& v) { pivot_ = v; }
     void SetAnchoredPosition(const Vector2& v) { anchoredPosition_ = v; }
     void SetSizeDelta(const Vector2& v) { sizeDelta_ = v; }

@@ -20,8 +20,8 @@ app::ParseResult Parse(std::vector<std::string> args) {
 }
 
 TEST(CommandLine, AcceptsEveryOption) {
-    const auto r = Parse({"--headless", "--frames", "30", "--seconds", "2.5", "--frame-time", "0.02", "--data-dir",
-                          "d", "--seed", "9", "--log-level", "INFO"});
+    const auto r = Parse({"--headless", "--frames", "30", "--seconds", "2.5", "--frame-time", "0.02", "--data-dir", "d",
+                          "--seed", "9", "--log-level", "INFO"});
     ASSERT_EQ(r.exitCode, -1) << r.message;
     EXPECT_TRUE(r.options.headless);
     EXPECT_EQ(r.options.frames, 30);
@@ -46,12 +46,9 @@ TEST(CommandLine, BadArgumentsStopWithStatusTwoAndSayWhy) {
         const char* says;
     };
     const std::vector<Case> cases = {
-        {{"--frames", "0"}, "--frames"},
-        {{"--frames", "many"}, "--frames"},
-        {{"--seconds", "-1"}, "--seconds"},
-        {{"--frame-time", "3"}, "--frame-time"},
-        {{"--log-level", "loud"}, "loud"},
-        {{"--assets", "/no/such/folder"}, "--assets"},
+        {{"--frames", "0"}, "--frames"},    {{"--frames", "many"}, "--frames"},
+        {{"--seconds", "-1"}, "--seconds"}, {{"--frame-time", "3"}, "--frame-time"},
+        {{"--log-level", "loud"}, "loud"},  {{"--assets", "/no/such/folder"}, "--assets"},
         {{"--unknown"}, "--unknown"},
     };
     for (const auto& c : cases) {

@@ -59,7 +59,8 @@ TEST_F(RunTest, ACorruptPreferencesFileIsKeptAsideAndTheRunGoesOn) {
 
 TEST_F(RunTest, BrokenBuildSettingsStopWithStatusTwo) {
     // No file at all, a broken file, a file naming a scene that does not exist.
-    for (const char* text : {static_cast<const char*>(nullptr), "{\"scenes\": ", "{\"scenes\": [\"Scenes/Missing.json\"]}"}) {
+    for (const char* text :
+         {static_cast<const char*>(nullptr), "{\"scenes\": ", "{\"scenes\": [\"Scenes/Missing.json\"]}"}) {
         fs::remove(root / "assets" / "build.json");
         if (text) Write("assets/build.json", text);
         options.assetsDir = (root / "assets").string();
@@ -69,7 +70,6 @@ TEST_F(RunTest, BrokenBuildSettingsStopWithStatusTwo) {
         EXPECT_NE(err.find("build.json"), std::string::npos) << err;
     }
 }
-
 
 // A headless run opens a sound device only when SDL_AUDIODRIVER asks for one:
 // with nothing to hear, no device (and no audio thread to wait for at the

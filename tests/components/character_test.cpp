@@ -169,11 +169,12 @@ TEST_F(CharacterTest, TheAnimatorIsFoundOnTheObjectFirstThenOnAChildAndKept) {
 TEST_F(CharacterTest, TheAnimatorSettingLoadsUnderItsNameAndUnderItsEarlierName) {
     for (const char* key : {"anim", "animator"}) {
         SCOPED_TRACE(key);
-        const Json root = {
-            {"name", "Loaded"},
-            {"components", Json::array({{{"type", "TukCharacterAnimationController"}, {key, "#model"}}})},
-            {"children", Json::array({{{"name", "Model"}, {"id", "model"},
-                                       {"components", Json::array({{{"type", "Animator"}}})}}})}};
+        const Json root = {{"name", "Loaded"},
+                           {"components",
+                            Json::array({{{"type", "TukCharacterAnimationController"}, {key, "#model"}}})},
+                           {"children", Json::array({{{"name", "Model"},
+                                                      {"id", "model"},
+                                                      {"components", Json::array({{{"type", "Animator"}}})}}})}};
         std::string error;
         Prefab* prefab = Prefab::FromJson(root, std::string("with ") + key, &error);
         ASSERT_NE(prefab, nullptr) << error;
@@ -200,7 +201,7 @@ TEST_F(CharacterTest, MissingCollaboratorsDoNothingWithOneWarningEach) {
     lone->AddComponent<TukCharacterController>();
     Frames(5);  // no settings: the continuous controller stays
     loneMovement.SetSettings(settings.get());
-    Frames(5);  // no input controller
+    Frames(5);                          // no input controller
     loneAnimation.PlayJumpAnimation();  // no animator, no parameter settings
     loneAnimation.PlayDeathForwardAnimation();
     EXPECT_TRUE(loneAnimation.IsDeath());

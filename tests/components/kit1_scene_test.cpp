@@ -17,14 +17,29 @@ namespace {
 class Kit1SceneTest : public Kit1Test {};
 
 TEST_F(Kit1SceneTest, EveryComponentIsRegisteredUnderItsName) {
-    const std::vector<std::string> components = {
-        "TukSteerController", "TukJoystickSteerController", "TukCharacterController",
-        "TukCharacterMovementController", "TukContinuousCharacterMovementController", "TukCharacterInputController",
-        "TukCharacterAnimationController", "TukSmoothCameraFollow", "TukClampedObjectRotationWithTouchAndMouse",
-        "TukTargetFollower", "TukLineRendererSetter", "TevRigCamera", "TevRigVibrationCamera", "TevCameraManager",
-        "TevDebugCameraSwitcher", "TevSwipeDetector", "TevDirectionalSwipeDetector", "WedgeSensor",
-        "TevAITargetPoint", "TevRandomAITargetController", "TevSequentialRandomAITargetController",
-        "TevTargetPositionFollower", "CharacterController"};
+    const std::vector<std::string> components = {"TukSteerController",
+                                                 "TukJoystickSteerController",
+                                                 "TukCharacterController",
+                                                 "TukCharacterMovementController",
+                                                 "TukContinuousCharacterMovementController",
+                                                 "TukCharacterInputController",
+                                                 "TukCharacterAnimationController",
+                                                 "TukSmoothCameraFollow",
+                                                 "TukClampedObjectRotationWithTouchAndMouse",
+                                                 "TukTargetFollower",
+                                                 "TukLineRendererSetter",
+                                                 "TevRigCamera",
+                                                 "TevRigVibrationCamera",
+                                                 "TevCameraManager",
+                                                 "TevDebugCameraSwitcher",
+                                                 "TevSwipeDetector",
+                                                 "TevDirectionalSwipeDetector",
+                                                 "WedgeSensor",
+                                                 "TevAITargetPoint",
+                                                 "TevRandomAITargetController",
+                                                 "TevSequentialRandomAITargetController",
+                                                 "TevTargetPositionFollower",
+                                                 "CharacterController"};
     for (const std::string& name : components) {
         const TypeInfo* info = TypeRegistry::Instance().Find(name);
         ASSERT_NE(info, nullptr) << name;

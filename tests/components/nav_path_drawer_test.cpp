@@ -47,7 +47,8 @@ protected:
         const eng::Json line = {{"type", "LineRenderer"}};
         const eng::Json tree = {
             {"name", "Scripted"},
-            {"components", {{{"type", "ScriptedPathDrawer"}, {"pathLine", "Scripted/Path"}, {"targetLine", "Scripted/Target"}}}},
+            {"components",
+             {{{"type", "ScriptedPathDrawer"}, {"pathLine", "Scripted/Path"}, {"targetLine", "Scripted/Target"}}}},
             {"children", {{{"name", "Path"}, {"components", {line}}}, {{"name", "Target"}, {"components", {line}}}}}};
         std::string error;
         eng::Prefab* prefab = eng::Prefab::FromJson(tree, "scripted", &error);

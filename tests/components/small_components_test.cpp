@@ -19,7 +19,9 @@ class SmallComponentsTest : public DisplayKitTest {
 protected:
     void SetUp() override { ASSERT_TRUE(LoadScene("Scenes/Small.json")); }
     // The angle in degrees between the object's rotation and none.
-    static float TurnedDegrees(const eng::Transform& t) { return Quaternion::Angle(Quaternion::Identity(), t.rotation()); }
+    static float TurnedDegrees(const eng::Transform& t) {
+        return Quaternion::Angle(Quaternion::Identity(), t.rotation());
+    }
 };
 
 TEST_F(SmallComponentsTest, RotaterTurnsPerFrameAndTheProjectorPerSecond) {
@@ -68,15 +70,18 @@ TEST_F(SmallComponentsTest, RenderQueueGoesToEachRenderersOwnMaterialCopyAsTheSw
         {false, false, true, untouched, untouched, untouched},
     };
     for (const QueueCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "self " << c.self << " children " << c.children << " inactive " << c.inactive);
-        const eng::Json setter = {{"type", "TevMaterialRenderQueueSetter"}, {"isIncludeSelf", c.self},
-                                  {"isIncludeChildren", c.children}, {"isIncludeChildrenInactiveRenderers", c.inactive}};
+        SCOPED_TRACE(testing::Message() << "self " << c.self << " children " << c.children << " inactive "
+                                        << c.inactive);
+        const eng::Json setter = {{"type", "TevMaterialRenderQueueSetter"},
+                                  {"isIncludeSelf", c.self},
+                                  {"isIncludeChildren", c.children},
+                                  {"isIncludeChildrenInactiveRenderers", c.inactive}};
         const eng::Json renderer = {{"type", "MeshRenderer"}, {"materials", {"Materials/Plain"}}};
-        const eng::Json tree = {
-            {"name", "Case"},
-            {"components", {renderer, setter}},
-            {"children", {{{"name", "Child"}, {"components", {renderer}}},
-                          {{"name", "Hidden Child"}, {"active", false}, {"components", {renderer}}}}}};
+        const eng::Json tree = {{"name", "Case"},
+                                {"components", {renderer, setter}},
+                                {"children",
+                                 {{{"name", "Child"}, {"components", {renderer}}},
+                                  {{"name", "Hidden Child"}, {"active", false}, {"components", {renderer}}}}}};
         std::string error;
         eng::Prefab* prefab = eng::Prefab::FromJson(tree, "case", &error);
         ASSERT_NE(prefab, nullptr) << error;

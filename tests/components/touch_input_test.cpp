@@ -27,8 +27,8 @@ TEST_F(TouchInputTest, AxesFollowTheFirstFingersMoveLengthDeltaTimeAndSign) {
     };
     // Frames of 0.02 s: the touch's delta time is 0.02; speed 3.
     const std::vector<Case> cases = {
-        {{10, 0}, 0.6f, 0.0f},  {{40, 0}, 1.0f, 0.0f}, {{-10, 0}, -0.6f, 0.0f},
-        {{0, 10}, 0.0f, 0.6f},  {{3, 4}, 0.3f, 0.3f},  {{-3, -4}, -0.3f, -0.3f},
+        {{10, 0}, 0.6f, 0.0f}, {{40, 0}, 1.0f, 0.0f}, {{-10, 0}, -0.6f, 0.0f},
+        {{0, 10}, 0.0f, 0.6f}, {{3, 4}, 0.3f, 0.3f},  {{-3, -4}, -0.3f, -0.3f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "move " << c.move.x << ", " << c.move.y);
@@ -159,10 +159,10 @@ TEST_F(DirectionalSwipeTest, DirectionFromTheLongerAxisBeyondTheMinimumDistance)
         std::vector<TevSwipeDirection> expected;
     };
     const std::vector<Case> cases = {
-        {{20, 0}, {}},                              // exactly the minimum: nothing
+        {{20, 0}, {}},  // exactly the minimum: nothing
         {{0, 21}, {TevSwipeDirection::Up}},
         {{0, -21}, {TevSwipeDirection::Down}},
-        {{30, -30}, {TevSwipeDirection::Right}},    // a tie counts as horizontal
+        {{30, -30}, {TevSwipeDirection::Right}},  // a tie counts as horizontal
         {{-25, 40}, {TevSwipeDirection::Up}},
         {{-21, 5}, {TevSwipeDirection::Left}},
     };

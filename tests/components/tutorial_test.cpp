@@ -154,7 +154,7 @@ TEST_F(TutorialTest, OnTheFinalScreenTheLastAutoHandledStepStillTakesTouches) {
     int completions = 0;
     step[2]->OnCompleted.Add([&] { ++completions; });
     Tap({250, 50}, {250, 50});
-    EXPECT_EQ(completions, 1);        // completed again, its own listeners run
+    EXPECT_EQ(completions, 1);          // completed again, its own listeners run
     EXPECT_EQ(controller->Index(), 3);  // the walk does not move
     Tap({50, 500}, {50, 500});
     EXPECT_FALSE(controller->sceneObject().activeSelf());
@@ -245,8 +245,9 @@ TEST_F(TutorialTest, AStepWithoutAnItemIsSkippedWithOneWarning) {
 
 TEST_F(TutorialTest, ADisabledItemIsPassedOverAndNeverBecomesCurrent) {
     std::string error;
-    eng::Prefab* prefab = eng::Prefab::FromJson(
-        {{"name", "Off"}, {"components", {{{"type", "TevTutorialItem"}, {"isEnabled", false}}}}}, "off", &error);
+    eng::Prefab* prefab =
+        eng::Prefab::FromJson({{"name", "Off"}, {"components", {{{"type", "TevTutorialItem"}, {"isEnabled", false}}}}},
+                              "off", &error);
     ASSERT_NE(prefab, nullptr) << error;
     auto* disabled = eng::Instantiate(*prefab)->GetComponent<TevTutorialItem>();
     auto& defs = controller->TutorialItemDefinitions();

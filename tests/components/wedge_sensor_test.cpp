@@ -4,12 +4,12 @@
 #include <cmath>
 #include <vector>
 
-#include "tests/support/alloc_counter.h"
 #include "components/wedge_sensor.h"
 #include "engine/core/debug_draw.h"
 #include "engine/media/media.h"
 #include "engine/physics/physics.h"
 #include "kit1_fixture.h"
+#include "tests/support/alloc_counter.h"
 
 namespace kit1_test {
 using alloc_test::CountAllocations;

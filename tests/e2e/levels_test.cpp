@@ -146,7 +146,8 @@ protected:
             EXPECT_TRUE(eng::Physics::OverlapSphere(p, human->wallLineOfSight + 0.2f, human->walHitLayer).empty())
                 << name << " starts next to a wall";
             for (const auto* exit : exits)
-                EXPECT_GT(eng::Vector3::Distance(p, exit->transform().position()), 3.0f) << name << " starts by an exit";
+                EXPECT_GT(eng::Vector3::Distance(p, exit->transform().position()), 3.0f)
+                    << name << " starts by an exit";
             EXPECT_FALSE(human->inCollision || human->hasbeenWalled) << name;
             facts.humanSpeed = std::max(facts.humanSpeed, human->GetComponent<eng::NavMeshAgent>()->speed);
             facts.humanSight = std::max(facts.humanSight, human->lineOfSight);
@@ -155,12 +156,14 @@ protected:
         facts.humans = static_cast<int>(humans.size());
 
         // Something to see for everything the player meets.
-        for (eng::SceneObject* wall : eng::SceneObject::FindAllWithTag("Wall")) CollectColours(*wall, facts.colours["wall"]);
+        for (eng::SceneObject* wall : eng::SceneObject::FindAllWithTag("Wall"))
+            CollectColours(*wall, facts.colours["wall"]);
         for (eng::SceneObject* poison : eng::SceneObject::FindAllWithTag("Poison")) {
             ++facts.poison;
             CollectColours(*poison, facts.colours["poison"]);
         }
-        for (eng::SceneObject* bonus : eng::SceneObject::FindAllWithTag("Bonus")) CollectColours(*bonus, facts.colours["bonus"]);
+        for (eng::SceneObject* bonus : eng::SceneObject::FindAllWithTag("Bonus"))
+            CollectColours(*bonus, facts.colours["bonus"]);
         for (const auto* exit : exits) CollectColours(exit->sceneObject(), facts.colours["exit"]);
         CollectColours(head.sceneObject(), facts.colours["snake"]);
         // The rope's body: the sphere segments that ride along it.
@@ -173,7 +176,8 @@ protected:
         }
         EXPECT_GE(segments, 10) << "the rope's body needs segments to be seen";
         for (const auto* source : eng::Object::FindObjectsOfType<eng::NavMeshSource>())
-            if (source->kind == eng::NavMeshSourceKind::Walkable) CollectColours(source->sceneObject(), facts.colours["ground"]);
+            if (source->kind == eng::NavMeshSourceKind::Walkable)
+                CollectColours(source->sceneObject(), facts.colours["ground"]);
         for (const char* category : {"human", "wall", "exit", "snake", "ground"})
             EXPECT_FALSE(facts.colours[category].empty()) << level.scene << ": nothing draws the " << category;
         return facts;
@@ -211,9 +215,9 @@ TEST_F(LevelsTest, EveryLevelIsPlayableAndTheyGetHarder) {
 
 // What a level's camera shows of an object at the first frame of play.
 struct OnScreen {
-    eng::Rect rect;         // the screen rectangle of its drawn bounds, pixels
-    bool inFront = true;    // every corner in front of the camera
-    float seen = 0;         // the share of its floor cells with a clear line from the camera past the walls
+    eng::Rect rect;       // the screen rectangle of its drawn bounds, pixels
+    bool inFront = true;  // every corner in front of the camera
+    float seen = 0;       // the share of its floor cells with a clear line from the camera past the walls
 };
 
 OnScreen Project(const eng::Camera& camera, const eng::SceneObject& object, eng::LayerMask walls) {
@@ -292,7 +296,8 @@ TEST_F(LevelsTest, AtTheFirstFrameOfPlayEveryHumanAndExitIsInViewAndClearOfTheHu
         const auto* hud = eng::Object::FindObjectOfType<game::UIManager>();
         ASSERT_TRUE(hud && hud->joyStick);
         bool joystickDrawn = false;
-        for (const auto& item : drawn) joystickDrawn = joystickDrawn || &item.graphic->sceneObject() == &hud->joyStick->sceneObject();
+        for (const auto& item : drawn)
+            joystickDrawn = joystickDrawn || &item.graphic->sceneObject() == &hud->joyStick->sceneObject();
         EXPECT_TRUE(joystickDrawn) << "the HUD's panel is not shown in play";
 
         for (const auto& [name, on] : shown) {

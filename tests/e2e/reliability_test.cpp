@@ -10,8 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <functional>
@@ -53,7 +53,7 @@ struct FaultCase {
     const char* what;
     std::string file;  // "assets/…", "data/prefs.json" or "script.input"
     std::function<void(const fs::path&)> make;
-    int status;        // exit status of the run
+    int status;                     // exit status of the run
     std::vector<std::string> says;  // in the error output
 };
 
@@ -241,23 +241,47 @@ const std::string kScript = "script.input";
 TEST_F(FaultTest, NumbersOutOfRangeAreRefusedWithTheFileNamed) {
     const std::string bigPosition = R"({"objects": [{"name": "X", "position": [1e999, 0, 0]}]})";
     const std::vector<FaultCase> cases = {
-        {"prefs float 1e999", kPrefs, Text(R"({"LevelInfo": {"string": "{}"}, "V": {"float": 1e999}})"), 0,
+        {"prefs float 1e999",
+         kPrefs,
+         Text(R"({"LevelInfo": {"string": "{}"}, "V": {"float": 1e999}})"),
+         0,
          {"prefs.json' is not valid JSON (a number is out of range)", "moved it to"}},
-        {"prefs int 2^64 - 1", kPrefs, Text(R"({"Sound": {"int": 18446744073709551615}})"), 0,
+        {"prefs int 2^64 - 1",
+         kPrefs,
+         Text(R"({"Sound": {"int": 18446744073709551615}})"),
+         0,
          {"entry \"Sound\" is not a 32-bit integer", "moved it to"}},
         {"boot scene", kBoot, Text(bigPosition), 2, {"Scenes/Boot.json: not valid JSON: a number is out of range"}},
-        {"level scene", kLevel, Text(bigPosition), 2,
+        {"level scene",
+         kLevel,
+         Text(bigPosition),
+         2,
          {"Scenes/TutorialLevel0.json: not valid JSON: a number is out of range"}},
-        {"template", kTemplate, Text(R"({"name": "Human", "scale": -1e999})"), 2,
+        {"template",
+         kTemplate,
+         Text(R"({"name": "Human", "scale": -1e999})"),
+         2,
          {"Prefabs/Human.json: not valid JSON: a number is out of range"}},
-        {"SDK settings", kSdk, Text(R"({"type": "SdkSettings", "fields": {"backend": 1e999}})"), 0,
+        {"SDK settings",
+         kSdk,
+         Text(R"({"type": "SdkSettings", "fields": {"backend": 1e999}})"),
+         0,
          {"SdkSettings.json: not valid JSON: a number is out of range"}},
-        {"build settings", kBuild, Text(R"({"scenes": ["Scenes/Boot.json"], "x": 1e999})"), 2,
+        {"build settings",
+         kBuild,
+         Text(R"({"scenes": ["Scenes/Boot.json"], "x": 1e999})"),
+         2,
          {"build.json: not valid JSON: a number is out of range"}},
-        {"layer past 32 bits", kLayers, Text(R"({"layers": {"Wall": 4294967304}})"), 2,
+        {"layer past 32 bits",
+         kLayers,
+         Text(R"({"layers": {"Wall": 4294967304}})"),
+         2,
          {"layers.json: layer \"Wall\" must be a number from 0 to 31"}},
         {"layer below 0", kLayers, Text(R"({"layers": {"Wall": -1}})"), 2, {"must be a number from 0 to 31"}},
-        {"object layer past 32 bits", kLevel, Text(R"({"objects": [{"name": "X", "layer": 4294967296}]})"), 2,
+        {"object layer past 32 bits",
+         kLevel,
+         Text(R"({"objects": [{"name": "X", "layer": 4294967296}]})"),
+         2,
          {"Scenes/TutorialLevel0.json: object 'X': \"layer\": 4294967296 is out of range [0, 31]"}},
     };
     for (const FaultCase& c : cases) {
@@ -269,17 +293,29 @@ TEST_F(FaultTest, NumbersOutOfRangeAreRefusedWithTheFileNamed) {
 TEST_F(FaultTest, DeepNestingIsRefusedWithTheFileNamed) {
     const std::vector<FaultCase> cases = {
         // The reproduction: children 20,000 deep.
-        {"boot scene 20,000 deep", kBoot, Text("{\"objects\": [" + NestedChildren(20000) + "]}"), 2,
+        {"boot scene 20,000 deep",
+         kBoot,
+         Text("{\"objects\": [" + NestedChildren(20000) + "]}"),
+         2,
          {"Scenes/Boot.json: not valid JSON: nested more than 2048 levels deep"}},
-        {"level scene 300 objects deep", kLevel, Text("{\"objects\": [" + NestedChildren(300) + "]}"), 2,
+        {"level scene 300 objects deep",
+         kLevel,
+         Text("{\"objects\": [" + NestedChildren(300) + "]}"),
+         2,
          {"Scenes/TutorialLevel0.json: object 'n", "objects nested more than 256 levels deep"}},
-        {"level scene of bare lists", kLevel,
-         Text("{\"objects\": " + Repeat("[", 100000) + Repeat("]", 100000) + "}"), 2,
+        {"level scene of bare lists",
+         kLevel,
+         Text("{\"objects\": " + Repeat("[", 100000) + Repeat("]", 100000) + "}"),
+         2,
          {"Scenes/TutorialLevel0.json: not valid JSON: nested more than 2048 levels deep"}},
-        {"template 300 objects deep", kTemplate, Text(NestedChildren(300)), 2,
+        {"template 300 objects deep",
+         kTemplate,
+         Text(NestedChildren(300)),
+         2,
          {"Prefabs/Human.json: object 'n", "objects nested more than 256 levels deep"}},
         // Templates that use templates, each loaded while the one before is checked.
-        {"templates 100 deep", kLevel,
+        {"templates 100 deep",
+         kLevel,
          [](const fs::path& scene) {
              const fs::path prefabs = scene.parent_path().parent_path() / "Resources" / "Prefabs";
              for (int i = 0; i < 100; ++i)
@@ -288,20 +324,35 @@ TEST_F(FaultTest, DeepNestingIsRefusedWithTheFileNamed) {
              std::ofstream(prefabs / "Chain100.json") << "{\"name\": \"End\"}";
              std::ofstream(scene, std::ios::trunc) << R"({"objects": [{"template": "Prefabs/Chain0"}]})";
          },
-         2, {"templates nested more than 64 deep"}},
+         2,
+         {"templates nested more than 64 deep"}},
         // Each template using the next twice: 2^24 objects, refused once one
         // load has made 100,000 (the shipped levels make under a thousand).
-        {"templates fanning out two ways, 24 deep", kLevel, TemplatesFanningOut(24), 2,
+        {"templates fanning out two ways, 24 deep",
+         kLevel,
+         TemplatesFanningOut(24),
+         2,
          {"Scenes/TutorialLevel0.json: object 'Prefabs/Fan0': template 'Prefabs/Fan0' could not be loaded",
           "more than 100000 objects and components in one load"}},
-        {"SDK settings", kSdk, Text(R"({"type": "SdkSettings", "fields": {"backend": )" + Repeat("[", 5000) +
-                                    Repeat("]", 5000) + "}}"),
-         0, {"SdkSettings.json: not valid JSON: nested more than 2048 levels deep"}},
-        {"prefs", kPrefs, Text(Repeat("[", 100000) + Repeat("]", 100000)), 0,
+        {"SDK settings",
+         kSdk,
+         Text(R"({"type": "SdkSettings", "fields": {"backend": )" + Repeat("[", 5000) + Repeat("]", 5000) + "}}"),
+         0,
+         {"SdkSettings.json: not valid JSON: nested more than 2048 levels deep"}},
+        {"prefs",
+         kPrefs,
+         Text(Repeat("[", 100000) + Repeat("]", 100000)),
+         0,
          {"prefs.json' is not a JSON object of entries", "moved it to"}},
-        {"build settings", kBuild, Text("{\"scenes\": " + Repeat("[", 100000) + Repeat("]", 100000) + "}"), 2,
+        {"build settings",
+         kBuild,
+         Text("{\"scenes\": " + Repeat("[", 100000) + Repeat("]", 100000) + "}"),
+         2,
          {"build.json: not valid JSON: nested more than 2048 levels deep"}},
-        {"layers", kLayers, Text("{\"layers\": " + Repeat("{\"a\":", 100000) + "1" + Repeat("}", 100001)), 2,
+        {"layers",
+         kLayers,
+         Text("{\"layers\": " + Repeat("{\"a\":", 100000) + "1" + Repeat("}", 100001)),
+         2,
          {"layers.json: not valid JSON: nested more than 2048 levels deep"}},
     };
     for (const FaultCase& c : cases) {
@@ -312,9 +363,15 @@ TEST_F(FaultTest, DeepNestingIsRefusedWithTheFileNamed) {
 
 TEST_F(FaultTest, HugeRangesAndIntegersNeitherWrapNorAllocatePerFrame) {
     const std::vector<FaultCase> cases = {
-        {"range to the top of the integers", kScript, Text("frames 1-9223372036854775807: key Space\n"), 2,
+        {"range to the top of the integers",
+         kScript,
+         Text("frames 1-9223372036854775807: key Space\n"),
+         2,
          {"line 1: '9223372036854775807' is not a frame number"}},
-        {"frame past any integer", kScript, Text("frame 99999999999999999999999: tap 1 1\n"), 2,
+        {"frame past any integer",
+         kScript,
+         Text("frame 99999999999999999999999: tap 1 1\n"),
+         2,
          {"is not a frame number"}},
         // 45 bytes that once meant a step per frame: now one step, played at once.
         {"a billion frames of drag", kScript, Text("frames 1-1000000000: touch 0 drag 1 1 -> 2 2\n"), 0, {}},
@@ -326,8 +383,12 @@ TEST_F(FaultTest, HugeRangesAndIntegersNeitherWrapNorAllocatePerFrame) {
 
     // Numbers on the command line: finite and in range, or status 2.
     const std::vector<std::vector<std::string>> game = {
-        {"--frames", "99999999999999999999999"}, {"--frames", "-1"},         {"--seconds", "inf"},
-        {"--seconds", "nan"},                    {"--frame-time", "1e999"}, {"--seed", "99999999999999999999999"},
+        {"--frames", "99999999999999999999999"},
+        {"--frames", "-1"},
+        {"--seconds", "inf"},
+        {"--seconds", "nan"},
+        {"--frame-time", "1e999"},
+        {"--seed", "99999999999999999999999"},
     };
     for (const auto& args : game) {
         std::vector<const char*> argv = {"snakehunt"};
@@ -337,8 +398,8 @@ TEST_F(FaultTest, HugeRangesAndIntegersNeitherWrapNorAllocatePerFrame) {
         EXPECT_NE(r.message.find(args[0] + ": '" + args[1] + "' is not "), std::string::npos) << r.message;
     }
     const std::vector<std::vector<std::string>> simulator = {
-        {"--max-seconds", "inf"}, {"--max-seconds", "1e300"},  {"--levels", "99999999999999999999999"},
-        {"--trace", "nan"},       {"--frame-time", "-inf"},    {"--seed", "18446744073709551616"},
+        {"--max-seconds", "inf"}, {"--max-seconds", "1e300"}, {"--levels", "99999999999999999999999"},
+        {"--trace", "nan"},       {"--frame-time", "-inf"},   {"--seed", "18446744073709551616"},
     };
     for (const auto& args : simulator) {
         std::vector<const char*> argv = {"snakehunt-sim"};
@@ -362,15 +423,15 @@ TEST(ToolCommandLine, FireCrackleTakesOnlyNumbersAsWrittenAndSaysWhy) {
     const fs::path said = dir.path() / "said.txt";
     auto run = [&](const std::string& args) {
         fs::remove(wav);
-        const std::string command = "'" + program.string() + "' '" + wav.string() + "' " + args + " >'" +
-                                    said.string() + "' 2>&1";
+        const std::string command =
+            "'" + program.string() + "' '" + wav.string() + "' " + args + " >'" + said.string() + "' 2>&1";
         const int raw = std::system(command.c_str());
         return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     };
     const std::vector<std::vector<std::string>> refused = {
-        {"--seed", "abc"},      {"--seed", "4294967296"}, {"--seed", "-1"},         {"--seed", "7x"},
-        {"--seconds", "1.5xyz"}, {"--seconds", "0.049"},  {"--seconds", "60.5"},    {"--seconds", "nan"},
-        {"--rate", "7999"},     {"--rate", "192001"},     {"--rate", "22050.5"},    {"--rate", "abc"},
+        {"--seed", "abc"},       {"--seed", "4294967296"}, {"--seed", "-1"},      {"--seed", "7x"},
+        {"--seconds", "1.5xyz"}, {"--seconds", "0.049"},   {"--seconds", "60.5"}, {"--seconds", "nan"},
+        {"--rate", "7999"},      {"--rate", "192001"},     {"--rate", "22050.5"}, {"--rate", "abc"},
     };
     for (const auto& args : refused) {
         EXPECT_EQ(run(args[0] + " " + args[1]), 2) << args[0] << " " << args[1];
@@ -421,18 +482,31 @@ TEST_F(FaultTest, SpecialFilesAreNeverReadAsData) {
         {"prefs as an endless device", kPrefs, EndlessDevice(), 3, {"prefs.json' is not a regular file"}},
         // Only a file that is not there is a fresh start: a check that fails
         // otherwise leaves the place alone, never writing a new file over it.
-        {"prefs as a loop of links", kPrefs, LinkLoop(), 3,
+        {"prefs as a loop of links",
+         kPrefs,
+         LinkLoop(),
+         3,
          {"prefs.json' cannot be checked (Too many levels of symbolic links)", "not saved in this run"}},
         {"boot scene as a FIFO", kBoot, Fifo(), 2, {"Scenes/Boot.json: is not a regular file"}},
         {"level scene as a FIFO", kLevel, Fifo(), 2, {"Scenes/TutorialLevel0.json: is not a regular file"}},
         // A link that leads out of the assets folder is not followed at all.
-        {"level scene as an endless device", kLevel, EndlessDevice(), 2,
+        {"level scene as an endless device",
+         kLevel,
+         EndlessDevice(),
+         2,
          {"Scenes/TutorialLevel0.json: scene file is outside the assets folder"}},
-        {"level scene too large", kLevel, Text("{\"objects\": [], \"//\": \"" + std::string(17 << 20, 'x') + "\"}"), 2,
+        {"level scene too large",
+         kLevel,
+         Text("{\"objects\": [], \"//\": \"" + std::string(17 << 20, 'x') + "\"}"),
+         2,
          {"Scenes/TutorialLevel0.json: is larger than 16777216 bytes"}},
         {"template as an endless device", kTemplate, EndlessDevice(), 2, {"no template at 'Prefabs/Human'"}},
         {"build settings as a FIFO", kBuild, Fifo(), 2, {"build.json: build settings file is not a regular file"}},
-        {"layers as an endless device", kLayers, EndlessDevice(), 2, {"layers.json: layers file is not a regular file"}},
+        {"layers as an endless device",
+         kLayers,
+         EndlessDevice(),
+         2,
+         {"layers.json: layers file is not a regular file"}},
         {"input script as a FIFO", kScript, Fifo(), 2, {"script.input: is not a regular file"}},
         {"input script as an endless device", kScript, EndlessDevice(), 2, {"script.input: is not a regular file"}},
     };
@@ -447,7 +521,8 @@ TEST_F(FaultTest, SpecialFilesAreNeverReadAsData) {
 // next run, with room again, saves as ever.
 TEST_F(FaultTest, ARunWhoseLastSaveFailedEndsWithStatusThreeAndTheNextOneSaves) {
     const fs::path prefs = data.path() / "prefs.json";
-    const std::string refused = "Preferences file '" + prefs.string() + "' could not be written (write: File too large)";
+    const std::string refused =
+        "Preferences file '" + prefs.string() + "' could not be written (write: File too large)";
     {
         SCOPED_TRACE("snakehunt");
         Reset();
@@ -489,8 +564,8 @@ TEST_F(FaultTest, ARunWhoseLastSaveFailedEndsWithStatusThreeAndTheNextOneSaves) 
 // A level scene that cannot be built ends the run with status 2 after its
 // error line, whenever it is loaded, and the progress stays as saved.
 TEST_F(FaultTest, ALevelThatCannotBeLoadedEndsTheRunWithStatusTwo) {
-    Text(R"({"objects": [{"name": "X", "components": [{"type": "NoSuchComponent"}]}]})")(
-        work.path() / "assets" / "Scenes" / "Level1.json");
+    Text(R"({"objects": [{"name": "X", "components": [{"type": "NoSuchComponent"}]}]})")(work.path() / "assets" /
+                                                                                         "Scenes" / "Level1.json");
     const std::string says = "Scenes/Level1.json: object 'X': unknown component type 'NoSuchComponent'";
 
     // The simulator wins the tutorial, saves, and cannot load the next level.

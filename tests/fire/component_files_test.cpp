@@ -57,12 +57,14 @@ struct OwnAssets {
     fs::path assets() const { return folder.path() / "assets"; }
     OwnAssets() {
         fs::create_directories(assets() / "Resources");
-        fs::create_directory_symlink(SourceAssets() / "Resources" / "FireSystem", assets() / "Resources" / "FireSystem");
+        fs::create_directory_symlink(SourceAssets() / "Resources" / "FireSystem",
+                                     assets() / "Resources" / "FireSystem");
     }
 };
 
 TEST(FireGridFiles, TheFirstRunBuildsAndWritesTheNextReadsWithEachDataPath) {
-    for (TevAppDataPath place : {TevAppDataPath::Resources, TevAppDataPath::PersistentDataPath, TevAppDataPath::Default}) {
+    for (TevAppDataPath place :
+         {TevAppDataPath::Resources, TevAppDataPath::PersistentDataPath, TevAppDataPath::Default}) {
         SCOPED_TRACE(static_cast<int>(place));
         OwnAssets own;
         TempFolder data;
@@ -115,7 +117,8 @@ TEST(FireGridFiles, ABrokenGridFileIsReportedAndTheGridBuiltAgain) {
     ASSERT_TRUE(run.Start());
     EXPECT_TRUE(run.log->Contains(eng::LogLevel::Error, "Level3.json"));
     EXPECT_TRUE(run.Built());
-    EXPECT_NE(tev::TevGridInfoJsonReader(std::make_shared<tev::TevPersistentGridInfoJsonFileInfo>("Level3")).Read(), nullptr)
+    EXPECT_NE(tev::TevGridInfoJsonReader(std::make_shared<tev::TevPersistentGridInfoJsonFileInfo>("Level3")).Read(),
+              nullptr)
         << "the rebuilt grid replaced the broken file";
 }
 
@@ -148,9 +151,12 @@ TEST(FireGridFiles, AGridThatCannotBeWrittenStillBurns) {
     EXPECT_TRUE(run.log->Contains(eng::LogLevel::Error, "the fire burns with the grid built now"));
     for (int i = 0; i < 10; ++i) run.engine.Step(0.02f);
     const tev::TevGridInfo& g = *run.fire->Grid();
-    run.fire->StartFireAtWorldPosition(run.fire->transform().position() + g.GetCachedPositionAt(g.FlammableIndexes()[0]), 1);
+    run.fire->StartFireAtWorldPosition(run.fire->transform().position() +
+                                           g.GetCachedPositionAt(g.FlammableIndexes()[0]),
+                                       1);
     EXPECT_TRUE(g.IsFireStarted());
-    EXPECT_GT(run.fire->GetDamage(run.fire->transform().position() + g.GetCachedPositionAt(g.FlammableIndexes()[0])), 0.0f);
+    EXPECT_GT(run.fire->GetDamage(run.fire->transform().position() + g.GetCachedPositionAt(g.FlammableIndexes()[0])),
+              0.0f);
 }
 
 // A grid file is taken only for the meshes it was built from, where they
@@ -217,8 +223,9 @@ TEST(FireGridFiles, AnAuthoredGridThatDoesNotFitIsReportedAndNotUsed) {
     TempFolder data;
     FireRun run(own.assets(), data.path(), TevAppDataPath::Resources, "Level3", {{0, 1, 4}});
     ASSERT_TRUE(run.Start());
-    EXPECT_TRUE(run.log->Contains(eng::LogLevel::Warning, "Resources/Data/GridInfos/Level3.json does not fit the "
-                                                          "scene's meshes ("));
+    EXPECT_TRUE(run.log->Contains(eng::LogLevel::Warning,
+                                  "Resources/Data/GridInfos/Level3.json does not fit the "
+                                  "scene's meshes ("));
     EXPECT_TRUE(run.log->Contains(eng::LogLevel::Warning, "); not used"));
     EXPECT_TRUE(run.Built());
     EXPECT_FALSE(run.Read());
@@ -259,7 +266,8 @@ TEST(FireGridFiles, GridFilesTheGridCannotUseAreBuiltAgain) {
          "out of 32-bit index range"},
         // A mesh index with no cells: it burns 0 where it is read, and it is
         // no grid of this scene (whose one mesh has cells).
-        {"a mesh with no cells", [&] {
+        {"a mesh with no cells",
+         [&] {
              std::string t = good;
              const auto at = t.find("\"MeshToNodeMapping\":{") + 21;
              return t.insert(at, "\"1\":[],");
@@ -336,14 +344,14 @@ TEST(FireSceneFiles, TheEditorGridSettingIsReadAndNotUsed) {
         const char* grid;
         bool loads;
     };
-    for (const Case& c : {Case{"null", true}, Case{R"({"xLength": 7, "flammable": [true]})", true},
-                          Case{"5", false}}) {
+    for (const Case& c : {Case{"null", true}, Case{R"({"xLength": 7, "flammable": [true]})", true}, Case{"5", false}}) {
         SCOPED_TRACE(c.grid);
         OwnAssets own;
         TempFolder data;
         fs::create_directories(own.assets() / "Scenes");
         std::ofstream(own.assets() / "Scenes" / "Shed.json") << R"({"objects": [{"name": "Fire",
-            "components": [{"type": "TevFireCreator", "grid": )" << c.grid << R"(, "spreadInterval": 500}],
+            "components": [{"type": "TevFireCreator", "grid": )"
+                                                             << c.grid << R"(, "spreadInterval": 500}],
             "children": [{"name": "Crate", "position": [0, 1, 0], "components": [
                 {"type": "MeshFilter", "mesh": "builtin/Cube"},
                 {"type": "MeshRenderer", "materials": ["FireSystem/Materials/DemoWood"]}]}]}]})";

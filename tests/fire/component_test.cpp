@@ -125,8 +125,10 @@ TEST_F(QuietFire, DamageFallsWithDistanceFromBurningCells) {
         Vector3 offset;
         float damage;
     };
-    for (const Case& c : {Case{{1, 0, 0}, 8.0f}, Case{{0, 0, 2.5f}, 5.0f}, Case{{0, 5, 0}, 0.0f}, Case{{7, 0, 0}, 0.0f}})
-        EXPECT_NEAR(fire.GetDamage(at + c.offset), c.damage, 1e-4f) << c.offset.x << " " << c.offset.y << " " << c.offset.z;
+    for (const Case& c :
+         {Case{{1, 0, 0}, 8.0f}, Case{{0, 0, 2.5f}, 5.0f}, Case{{0, 5, 0}, 0.0f}, Case{{7, 0, 0}, 0.0f}})
+        EXPECT_NEAR(fire.GetDamage(at + c.offset), c.damage, 1e-4f)
+            << c.offset.x << " " << c.offset.y << " " << c.offset.z;
     g.SetHitPointAt(cell, 0.0f);
     EXPECT_EQ(fire.GetDamage(at), 0.0f) << "a cell at 0 does no damage";
 }

@@ -65,7 +65,8 @@ TEST_F(OwnFireAssets, MissingTemplatesEachLoseOnlyTheirPart) {
         {"Prefabs/FireEffect.json", "Could not found fire effect prefab ", false, false, false, true, true},
         {"Prefabs/SmokeEffect.json", "Could not found smoke effect prefab ", true, true, false, true, true},
         {"Prefabs/FireAudio.json", "", true, true, true, false, true},
-        {"Materials/Burn.json", "Could not found burn material FireSystem/Materials/Burn", true, true, true, true, false},
+        {"Materials/Burn.json", "Could not found burn material FireSystem/Materials/Burn", true, true, true, true,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.leaveOut);
@@ -145,8 +146,10 @@ TEST_F(FireEffects, BurnMaterialsGoOnOpaqueSlotsWithTheirTexturesAndColour) {
     auto* opaqueGreen = engine.CreateAsset<eng::Material>();
     opaqueGreen->SetFloat("_Mode", 0.0f);
     opaqueGreen->SetColor(eng::Color::Green());
-    box->GetComponent<eng::MeshRenderer>()->SetSharedMaterials({eng::Ref<eng::Material>(opaqueRed), eng::Ref<eng::Material>(glass)});
-    two->GetComponent<eng::MeshRenderer>()->SetSharedMaterials({eng::Ref<eng::Material>(opaqueRed), eng::Ref<eng::Material>(opaqueGreen)});
+    box->GetComponent<eng::MeshRenderer>()->SetSharedMaterials(
+        {eng::Ref<eng::Material>(opaqueRed), eng::Ref<eng::Material>(glass)});
+    two->GetComponent<eng::MeshRenderer>()->SetSharedMaterials(
+        {eng::Ref<eng::Material>(opaqueRed), eng::Ref<eng::Material>(opaqueGreen)});
     TevFireCreator& fire = root->AddComponent<TevFireCreator>();
     ASSERT_TRUE(UntilStarted(fire));
 

@@ -14,9 +14,9 @@
 
 namespace {
 
+using fire_test::MakeGrid;
 using tev::TevGridInfo;
 using tev::Vector3;
-using fire_test::MakeGrid;
 
 TEST(FireGrid, NewRecordIsEmpty) {
     TevGridInfo g;
@@ -35,7 +35,9 @@ TEST(FireGrid, IndexDecompositionRoundTripsOverEveryCell) {
     g.InitializeDimensions(4, 3, 5);
     ASSERT_EQ(g.HitPoint().size(), 60u);
     EXPECT_EQ(g.IndexOf(3, 2, 4), 59);
-    struct Case { int index, x, y, z; };
+    struct Case {
+        int index, x, y, z;
+    };
     for (const Case& c : {Case{59, 3, 2, 4}, Case{0, 0, 0, 0}, Case{3, 3, 0, 0}, Case{4, 0, 1, 0}, Case{12, 0, 0, 1},
                           Case{17, 1, 1, 1}}) {
         int x, y, z;
@@ -53,9 +55,12 @@ TEST(FireGrid, IndexDecompositionRoundTripsOverEveryCell) {
 TEST(FireGrid, PointLookUpRoundsHalfToEvenAndClampsFromAboveOnly) {
     TevGridInfo g = MakeGrid(6, 6, 6);
     g.SetCellSize({0.5f, 0.5f, 0.5f});
-    struct Case { float x; int column; };
-    for (const Case& c : {Case{0.25f, 0}, Case{0.75f, 2}, Case{0.5f, 1}, Case{1.25f, 2}, Case{100.0f, 5},
-                          Case{-0.75f, -2}}) {
+    struct Case {
+        float x;
+        int column;
+    };
+    for (const Case& c :
+         {Case{0.25f, 0}, Case{0.75f, 2}, Case{0.5f, 1}, Case{1.25f, 2}, Case{100.0f, 5}, Case{-0.75f, -2}}) {
         int x, y, z;
         g.GetGridCellOfLocalPosition({c.x, 0.0f, 0.0f}, x, y, z);
         EXPECT_EQ(x, c.column) << c.x;
@@ -66,7 +71,10 @@ TEST(FireGrid, PointLookUpRoundsHalfToEvenAndClampsFromAboveOnly) {
 }
 
 TEST(FireGrid, IgnitionBoxIsClippedOnEverySideAndBurnsFlammableCellsOnly) {
-    struct Case { int x, circle; int firstBurnt, lastBurnt; };
+    struct Case {
+        int x, circle;
+        int firstBurnt, lastBurnt;
+    };
     for (const Case& c : {Case{7, 1, 6, 7}, Case{6, 3, 3, 7}, Case{0, 1, 0, 1}, Case{4, 0, 4, 4}}) {
         TevGridInfo g = MakeGrid(8, 3, 3, /*allFlammable=*/true);
         g.FireLocalPosition({static_cast<float>(c.x), 1.0f, 1.0f}, c.circle);
@@ -173,7 +181,11 @@ TEST(FireGrid, CoolingFallsOffWithDistanceAndCapsAt50) {
 TEST(FireGrid, OnFireTestLooksAtTheClipped3x3x3BoxWhateverTheRadius) {
     TevGridInfo g = MakeGrid(6, 6, 6, true);
     g.SetHitPointAt(g.IndexOf(3, 3, 3), -1.0f);
-    struct Case { Vector3 p; int radius; bool onFire; };
+    struct Case {
+        Vector3 p;
+        int radius;
+        bool onFire;
+    };
     for (const Case& c : {Case{{2, 2, 2}, 1, true}, Case{{4, 4, 4}, 1, true}, Case{{1, 3, 3}, 1, false},
                           Case{{1, 3, 3}, 10, false}, Case{{5, 5, 5}, 10, false}, Case{{3, 3, 3}, 0, true}}) {
         EXPECT_EQ(g.CheckLocalPositionIsOnFire(c.p, c.radius), c.onFire) << c.p.x << "," << c.radius;
@@ -238,7 +250,10 @@ TEST(FireGrid, PositionsAndInsideTest) {
         EXPECT_LE(r.x - base.x, 1.1f + 1e-6f);
         EXPECT_LE(r.z - base.z, 1.3f + 1e-6f);
     }
-    struct Case { Vector3 p; bool inside; };
+    struct Case {
+        Vector3 p;
+        bool inside;
+    };
     for (const Case& c : {Case{{12, 3, 4}, true}, Case{{11, 3, 4}, false}, Case{{15, 3, 4}, false},
                           Case{{12, 4, 4}, false}, Case{{2, 3, 4}, false}}) {
         EXPECT_EQ(g.IsInsideTheGrid(c.p), c.inside) << c.p.x << "," << c.p.y;
@@ -274,11 +289,29 @@ TEST(FireGrid, EditorSettingsAreEveryFieldWithItsMarks) {
     const auto& fields = eng::detail::StructFields<tev::TevGridInfo>();
     std::vector<std::string> names;
     for (const auto& f : fields) names.push_back(f.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"isFireStarted", "referencePoint", "resolution", "xLength", "yLength",
-                                               "zLength", "mins", "maxs", "maxsMinsDif", "flammable",
-                                               "flammableIndexes", "flammableIndexesHashSet", "hitPoint", "lifeTime",
-                                               "smoke", "fireSpreaded", "borderIndexes", "borderEmit", "positions",
-                                               "meshBurnAmount", "cellSize", "pivotPoint", "meshToNodeMapping"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"isFireStarted",
+                                               "referencePoint",
+                                               "resolution",
+                                               "xLength",
+                                               "yLength",
+                                               "zLength",
+                                               "mins",
+                                               "maxs",
+                                               "maxsMinsDif",
+                                               "flammable",
+                                               "flammableIndexes",
+                                               "flammableIndexesHashSet",
+                                               "hitPoint",
+                                               "lifeTime",
+                                               "smoke",
+                                               "fireSpreaded",
+                                               "borderIndexes",
+                                               "borderEmit",
+                                               "positions",
+                                               "meshBurnAmount",
+                                               "cellSize",
+                                               "pivotPoint",
+                                               "meshToNodeMapping"}));
     EXPECT_NE(fields[0].FindAttribute<tev::TevReadonlyAttribute>(), nullptr);
     EXPECT_EQ(fields[1].FindAttribute<tev::TevReadonlyAttribute>(), nullptr);
     const auto* tip = fields[14].FindAttribute<tev::TevFieldTooltipAttribute>();

@@ -34,7 +34,8 @@ bool FastTick(TevGridInfo& grid, std::mt19937& random, float hitDelta) {
 
 template <class T>
 ::testing::AssertionResult SameArray(const char* what, const std::vector<T>& a, const std::vector<T>& b) {
-    if (a.size() != b.size()) return ::testing::AssertionFailure() << what << " lengths " << a.size() << " vs " << b.size();
+    if (a.size() != b.size())
+        return ::testing::AssertionFailure() << what << " lengths " << a.size() << " vs " << b.size();
     for (std::size_t i = 0; i < a.size(); ++i)
         if (std::memcmp(&a[i], &b[i], sizeof(T)) != 0)
             return ::testing::AssertionFailure() << what << "[" << i << "] " << +a[i] << " vs " << +b[i];
@@ -123,11 +124,11 @@ TEST(SpreadTick, HitPointFloorLifeTimeRangeAndDamageBelowTheFloor) {
     std::mt19937 random(11);
     TevSpreadTick tick(g);
     for (int t = 0; t < 20; ++t) tick.Run(g.Cells(), random, 0.5f);
-    EXPECT_EQ(g.HitPoint()[0], -30.0f);     // at the floor: no more hit point lost
-    EXPECT_LT(g.LifeTime()[0], 100.0f);     // but fuel still burns
-    EXPECT_LT(g.HitPoint()[1], 50.0f);      // and it still damages its neighbour
-    EXPECT_EQ(g.LifeTime()[1], 0.0f);       // fuel stops at 0
-    EXPECT_EQ(g.HitPoint()[2], 50.0f);      // out of reach
+    EXPECT_EQ(g.HitPoint()[0], -30.0f);  // at the floor: no more hit point lost
+    EXPECT_LT(g.LifeTime()[0], 100.0f);  // but fuel still burns
+    EXPECT_LT(g.HitPoint()[1], 50.0f);   // and it still damages its neighbour
+    EXPECT_EQ(g.LifeTime()[1], 0.0f);    // fuel stops at 0
+    EXPECT_EQ(g.HitPoint()[2], 50.0f);   // out of reach
     EXPECT_EQ(g.LifeTime()[2], 150.0f);
 
     TevGridInfo h = MakeGrid(2, 1, 1, true);
@@ -148,13 +149,22 @@ TEST(SpreadTick, SmokeEvensOutOverAirAndVentsThroughTheBorder) {
     EXPECT_EQ(g.Smoke(), (std::vector<float>{1.0f, 1.0f, 1.0f, 1.0f}));
     EXPECT_EQ(g.BorderEmit(), (std::vector<std::uint8_t>{0, 0, 0, 0}));
 
-    struct Case { float smoke; int x, y, z; float after; bool vents; };
+    struct Case {
+        float smoke;
+        int x, y, z;
+        float after;
+        bool vents;
+    };
     for (const Case& c : {Case{1.2f, 0, 1, 1, 0.95f, true}, Case{1.0f, 0, 1, 1, 1.0f, false},
                           Case{3.0f, 1, 0, 1, 3.0f, false}, Case{2.0f, 1, 2, 1, 1.75f, true}}) {
         // Every other cell flammable, so the smoke stays in its cell.
         TevGridInfo b = MakeGrid(3, 3, 3, true);
         const int i = b.IndexOf(c.x, c.y, c.z);
-        b.SetSmoke([&] { std::vector<float> s(27, 0.0f); s[i] = c.smoke; return s; }());
+        b.SetSmoke([&] {
+            std::vector<float> s(27, 0.0f);
+            s[i] = c.smoke;
+            return s;
+        }());
         std::mt19937 r(1);
         FastTick(b, r, 0.4f);
         EXPECT_FLOAT_EQ(b.Smoke()[i], c.after) << c.smoke << " at " << c.x << c.y << c.z;
@@ -163,8 +173,12 @@ TEST(SpreadTick, SmokeEvensOutOverAirAndVentsThroughTheBorder) {
 }
 
 TEST(SpreadTick, BurnAmountFollowsTheMeshesFuel) {
-    struct Case { std::vector<float> life; float burn; };
-    for (const Case& c : {Case{{100, 100, 100, 100}, 0.0f}, Case{{0, 0, 0, 0}, 1.0f}, Case{{50, 50, 100, 100}, 0.25f}}) {
+    struct Case {
+        std::vector<float> life;
+        float burn;
+    };
+    for (const Case& c :
+         {Case{{100, 100, 100, 100}, 0.0f}, Case{{0, 0, 0, 0}, 1.0f}, Case{{50, 50, 100, 100}, 0.25f}}) {
         TevGridInfo g = MakeGrid(4, 1, 1, true);
         g.SetLifeTime(c.life);
         g.MeshToNodeMapping().GetOrAdd(1) = {0, 1, 2, 3};
@@ -207,8 +221,8 @@ TEST(SpreadTick, EqualsTheLiteralTickCellForCellOnRandomGrids) {
                 const bool a = reference.Tick(r1, hitDelta);
                 const bool b = tick.Run(fast.Cells(), r2, hitDelta);
                 ASSERT_EQ(a, b) << "seed " << seed << " tick " << t;
-                ASSERT_TRUE(SameCells(literal, fast)) << "seed " << seed << " " << shape.xl << "x" << shape.yl << "x"
-                                                      << shape.zl << " tick " << t;
+                ASSERT_TRUE(SameCells(literal, fast))
+                    << "seed " << seed << " " << shape.xl << "x" << shape.yl << "x" << shape.zl << " tick " << t;
             }
         }
     }
@@ -310,11 +324,20 @@ TEST(FireSpreader, SpreadersAreSeededApart) {
 }
 
 TEST(FireSpreader, AFailingPassIsLoggedEndsTheWorkerAndNeverReportsTheFireOut) {
-    struct Case { const char* what; std::function<void(TevGridInfo&)> damage; };
+    struct Case {
+        const char* what;
+        std::function<void(TevGridInfo&)> damage;
+    };
     const Case cases[] = {
         {"cell pass", [](TevGridInfo& g) { g.SetSmoke(std::vector<float>(5, 0.0f)); }},
-        {"border pass", [](TevGridInfo& g) { g.SetBorderIndexes({0, 64}); }},
-        {"burn pass", [](TevGridInfo& g) { g.MeshToNodeMapping().GetOrAdd(0) = {1, -3}; }},
+        {"border pass",
+         [](TevGridInfo& g) {
+             g.SetBorderIndexes({0, 64});
+         }},
+        {"burn pass",
+         [](TevGridInfo& g) {
+             g.MeshToNodeMapping().GetOrAdd(0) = {1, -3};
+         }},
     };
     for (const Case& c : cases) {
         eng::ScopedLogCapture log;

@@ -38,12 +38,12 @@ inline tev::TevGridInfo MakeGrid(int xl, int yl, int zl, bool allFlammable = fal
 // What a random grid holds.
 struct RandomGridShape {
     int xl = 12, yl = 7, zl = 9;
-    double flammable = 0.3;   // share of flammable cells
-    double burning = 0.1;     // share of flammable cells at hit point -25
-    double smoky = 0.1;       // share of cells with smoke in (0, 4)
-    double lowHit = 0.05;     // share of cells at a random hit point in [-40, 10)
-    double spentFuel = 0.05;  // share of cells at a random life time in [0, 100]
-    int meshes = 5;           // flammable cells are spread over this many meshes
+    double flammable = 0.3;      // share of flammable cells
+    double burning = 0.1;        // share of flammable cells at hit point -25
+    double smoky = 0.1;          // share of cells with smoke in (0, 4)
+    double lowHit = 0.05;        // share of cells at a random hit point in [-40, 10)
+    double spentFuel = 0.05;     // share of cells at a random life time in [0, 100]
+    int meshes = 5;              // flammable cells are spread over this many meshes
     bool setOutsideList = true;  // a few flammable cells missing from the set, a few air cells in it
     double extremeSmoke = 0.0;   // share of smoky cells with very small or very large smoke
 };
@@ -65,7 +65,8 @@ inline tev::TevGridInfo MakeRandomGrid(std::uint32_t seed, const RandomGridShape
         if (u(rng) < shape.lowHit) hp[i] = static_cast<float>(-40.0 + 50.0 * u(rng));
         if (u(rng) < shape.spentFuel) life[i] = static_cast<float>(100.0 * u(rng));
         if (u(rng) < shape.smoky) smoke[i] = static_cast<float>(4.0 * u(rng));
-        if (smoke[i] > 0.0f && u(rng) < shape.extremeSmoke) smoke[i] = u(rng) < 0.5 ? 1e-30f * smoke[i] : 1e9f * smoke[i];
+        if (smoke[i] > 0.0f && u(rng) < shape.extremeSmoke)
+            smoke[i] = u(rng) < 0.5 ? 1e-30f * smoke[i] : 1e9f * smoke[i];
     }
     g.SetHitPoint(hp);
     g.SetLifeTime(life);

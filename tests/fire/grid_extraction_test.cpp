@@ -42,7 +42,12 @@ std::vector<std::array<int, 3>> Marked(const TevGridInfo& g) {
 }
 
 TEST(GridExtraction, CellCountsAndLengthsFromTheExtents) {
-    struct Case { float extent; float count; float cellSize; int length; };
+    struct Case {
+        float extent;
+        float count;
+        float cellSize;
+        int length;
+    };
     for (const Case& c : {Case{10.0f, 21.0f, 11.0f / 21.0f, 20}, Case{0.0f, 1.0f, 1.0f, 1}, Case{0.2f, 2.0f, 0.6f, 1},
                           Case{3.3f, 8.0f, 4.3f / 8.0f, 7}}) {
         const Meshes v{{{0, 0, 0}, {c.extent, 0, 0}}};
@@ -64,20 +69,30 @@ TEST(GridExtraction, TrianglesMarkTheCellsTheyLieIn) {
     // lies at cell-space 10.
     const float at10 = 10.0f * 11.0f / 21.0f;
     const float c10[3][3] = {{at10, at10, at10}, {at10 + 0.1f, at10, at10 - 0.1f}, {at10, at10 + 0.2f, at10}};
-    struct Case { const char* name; Meshes v; Triangles t; std::vector<std::array<int, 3>> marked; };
+    struct Case {
+        const char* name;
+        Meshes v;
+        Triangles t;
+        std::vector<std::array<int, 3>> marked;
+    };
     const Case cases[] = {
         // Weights summing to 1: a triangle inside cell (10, 10, 10) marks that
         // cell, not (9, 9, 9).
         {"one point at 10", {{{0, 0, 0}, {10, 10, 10}, {at10, at10, at10}}}, {{2, 2, 2}}, {{10, 10, 10}}},
         {"small triangle at 10",
-         {{{0, 0, 0}, {10, 10, 10}, {c10[0][0], c10[0][1], c10[0][2]}, {c10[1][0], c10[1][1], c10[1][2]},
+         {{{0, 0, 0},
+           {10, 10, 10},
+           {c10[0][0], c10[0][1], c10[0][2]},
+           {c10[1][0], c10[1][1], c10[1][2]},
            {c10[2][0], c10[2][1], c10[2][2]}}},
          {{2, 3, 4}},
          {{10, 10, 10}}},
         {"at the origin", {{{0, 0, 0}, {10, 10, 10}}}, {{0, 0, 0}}, {{0, 0, 0}}},
         {"at the far corner", {{{0, 0, 0}, {10, 10, 10}}}, {{1, 1, 1}}, {{19, 19, 19}}},
         // An edge along x from cell 2 to cell 5 marks 2, 3, 4 and 5.
-        {"edge along x", {{{0, 0, 0}, {10, 10, 10}, {2 * 11 / 21.0f, 0, 0}, {5 * 11 / 21.0f, 0, 0}}}, {{2, 3, 3}},
+        {"edge along x",
+         {{{0, 0, 0}, {10, 10, 10}, {2 * 11 / 21.0f, 0, 0}, {5 * 11 / 21.0f, 0, 0}}},
+         {{2, 3, 3}},
          {{2, 0, 0}, {3, 0, 0}, {4, 0, 0}, {5, 0, 0}}},
     };
     for (const Case& c : cases) {
@@ -130,8 +145,8 @@ TEST(GridExtraction, BadMeshDataFailsTheBuild) {
 }
 
 // Random meshes of small and large triangles around a few centres.
-void RandomMeshes(std::uint32_t seed, int meshCount, int trianglesPerMesh, float extent, float triangleSize,
-                  Meshes& v, Triangles& t) {
+void RandomMeshes(std::uint32_t seed, int meshCount, int trianglesPerMesh, float extent, float triangleSize, Meshes& v,
+                  Triangles& t) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<float> pos(0.0f, extent), off(-triangleSize, triangleSize);
     v.assign(meshCount, {});
@@ -153,9 +168,12 @@ void RandomMeshes(std::uint32_t seed, int meshCount, int trianglesPerMesh, float
 }
 
 TEST(GridExtraction, EqualsTheLiteralBuildOnRandomMeshes) {
-    struct Spec { int meshes, triangles; float extent, size; };
-    for (const Spec& s : {Spec{1, 20, 5.0f, 1.0f}, Spec{3, 40, 20.0f, 2.0f}, Spec{4, 15, 30.0f, 12.0f},
-                          Spec{2, 60, 8.0f, 0.2f}}) {
+    struct Spec {
+        int meshes, triangles;
+        float extent, size;
+    };
+    for (const Spec& s :
+         {Spec{1, 20, 5.0f, 1.0f}, Spec{3, 40, 20.0f, 2.0f}, Spec{4, 15, 30.0f, 12.0f}, Spec{2, 60, 8.0f, 0.2f}}) {
         for (std::uint32_t seed = 1; seed <= 3; ++seed) {
             Meshes v;
             Triangles t;
@@ -193,8 +211,8 @@ class GridExtractionAsync : public ::testing::Test {
 protected:
     eng::Engine engine;
 
-    eng::MeshFilter* MeshObject(const char* name, const Vector3& at, std::vector<Vector3> vertices, std::vector<int> tris,
-                                eng::Transform* parent) {
+    eng::MeshFilter* MeshObject(const char* name, const Vector3& at, std::vector<Vector3> vertices,
+                                std::vector<int> tris, eng::Transform* parent) {
         eng::SceneObject* o = eng::SceneObject::Create(name, parent);
         o->transform().SetPosition(at);
         eng::Mesh* mesh = engine.CreateAsset<eng::Mesh>();
@@ -252,8 +270,9 @@ TEST_F(GridExtractionAsync, AResultForATornDownOwnerIsDroppedAndAFailedBuildLogs
     // completion can run, however fast the worker is.
     eng::rx::MainThreadDispatcher::Start();
     eng::rx::MainThreadDispatcher::Post([&] {
-        TevMeshGridExtractor(std::vector<eng::MeshFilter*>{a}).GenerateGridAsync(
-            {}, &root->transform(), [&](std::shared_ptr<TevGridInfo>) { called = true; }, a);
+        TevMeshGridExtractor(std::vector<eng::MeshFilter*>{a})
+            .GenerateGridAsync(
+                {}, &root->transform(), [&](std::shared_ptr<TevGridInfo>) { called = true; }, a);
         eng::Object::Destroy(a);
     });
     for (int i = 0; i < 30; ++i) {
@@ -264,8 +283,8 @@ TEST_F(GridExtractionAsync, AResultForATornDownOwnerIsDroppedAndAFailedBuildLogs
 
     eng::ScopedLogCapture log;
     auto* bad = MeshObject("Bad", {}, {{0, 0, 0}, {std::nanf(""), 0, 0}, {0, 2, 0}}, {0, 1, 2}, &root->transform());
-    TevMeshGridExtractor(std::vector<eng::MeshFilter*>{bad}).GenerateGridAsync(
-        {}, &root->transform(), [&](std::shared_ptr<TevGridInfo>) { called = true; });
+    TevMeshGridExtractor(std::vector<eng::MeshFilter*>{bad})
+        .GenerateGridAsync({}, &root->transform(), [&](std::shared_ptr<TevGridInfo>) { called = true; });
     StepUntil([&] { return (*log).Count(eng::LogLevel::Error) > 0; });
     EXPECT_FALSE(called);
     EXPECT_EQ((*log).Count(eng::LogLevel::Error), 1u);

@@ -10,8 +10,8 @@
 #include <system_error>
 
 #include "engine/core/core.h"
-#include "fire/grid_files.h"
 #include "fire/grid_extraction.h"
+#include "fire/grid_files.h"
 #include "tests/fire/fire_test_grids.h"
 
 namespace {
@@ -67,7 +67,10 @@ TEST_F(GridFiles, LocationsOfASceneAndSafeNames) {
     EXPECT_EQ(def.RootDirectoryName(), "Data");
     EXPECT_EQ(def.DirectoryName(), "GridInfos");
 
-    struct Case { const char* scene; const char* file; };
+    struct Case {
+        const char* scene;
+        const char* file;
+    };
     for (const Case& c : {Case{"Level3", "Level3"}, Case{"../../etc/passwd", "____etc_passwd"}, Case{"a/b\\c", "a_b_c"},
                           Case{"x\ny\x7f", "x_y_"}, Case{"", "_"}, Case{".", "_"}, Case{"...", "_."},
                           Case{"Level 3.v2", "Level 3.v2"}}) {
@@ -206,7 +209,11 @@ TEST_F(GridFiles, HostileFilesAreOneErrorLineNamingTheFileAndNoGrid) {
         EXPECT_NE(at, std::string::npos);
         return t.replace(at, 15, "\"Maxs\":{\"x\":" + maxs);
     };
-    struct Case { const char* name; std::string text; const char* why; };
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* why;
+    };
     const Case cases[] = {
         {"truncated", good.substr(0, good.size() / 2), "not valid JSON"},
         {"empty", "", "not valid JSON"},
@@ -216,8 +223,9 @@ TEST_F(GridFiles, HostileFilesAreOneErrorLineNamingTheFileAndNoGrid) {
         {"zero length", with("\"YLength\":2", "\"YLength\":0"), "not all positive"},
         {"negative length", with("\"ZLength\":2", "\"ZLength\":-2"), "not all positive"},
         {"huge lengths", with("\"XLength\":3", "\"XLength\":2000000000"), "more than"},
-        {"overflowing lengths", with("\"XLength\":3,\"YLength\":2,\"ZLength\":2",
-                                     "\"XLength\":2147483647,\"YLength\":2147483647,\"ZLength\":2147483647"),
+        {"overflowing lengths",
+         with("\"XLength\":3,\"YLength\":2,\"ZLength\":2",
+              "\"XLength\":2147483647,\"YLength\":2147483647,\"ZLength\":2147483647"),
          "more than"},
         {"length not an integer", with("\"XLength\":3", "\"XLength\":3.5"), "not a 32-bit integer"},
         {"length too big for int", with("\"XLength\":3", "\"XLength\":9999999999"), "not a 32-bit integer"},
@@ -238,15 +246,15 @@ TEST_F(GridFiles, HostileFilesAreOneErrorLineNamingTheFileAndNoGrid) {
         // Finite, but no point near the fire has a 32-bit cell index.
         {"tiny cell size", with("\"CellSize\":{\"x\":1.0", "\"CellSize\":{\"x\":1e-38"),
          "out of 32-bit index range along x: \"Maxs\" lies"},
-        {"extreme Mins", with("\"Mins\":{\"x\":0.0", "\"Mins\":{\"x\":3e38"),
-         "out of 32-bit index range along x"},
+        {"extreme Mins", with("\"Mins\":{\"x\":0.0", "\"Mins\":{\"x\":3e38"), "out of 32-bit index range along x"},
         {"extreme Mins and Maxs", withBounds("-3e38", "-3e38"),
          "out of 32-bit index range along x: the fire's own position lies"},
-        {"extreme Maxs", with("\"Maxs\":{\"x\":2.0,\"y\":1.0", "\"Maxs\":{\"x\":2.0,\"y\":3e38"), "out of 32-bit index range along y"},
-        {"cells finer than the float spacing", withBounds("1e9", "1e9"),
-         "narrower than the float spacing"},
+        {"extreme Maxs", with("\"Maxs\":{\"x\":2.0,\"y\":1.0", "\"Maxs\":{\"x\":2.0,\"y\":3e38"),
+         "out of 32-bit index range along y"},
+        {"cells finer than the float spacing", withBounds("1e9", "1e9"), "narrower than the float spacing"},
         {"float out of range", with("\"Resolution\":1.0", "\"Resolution\":1e39"), "not a 32-bit float"},
-        {"wrong kind", with("\"Flammable\":[true", "\"Flammable\":[1"), "\"Flammable\" holds a value of the wrong kind"},
+        {"wrong kind", with("\"Flammable\":[true", "\"Flammable\":[1"),
+         "\"Flammable\" holds a value of the wrong kind"},
         {"string for a number", with("\"Resolution\":1.0", "\"Resolution\":\"1\""), "wrong kind"},
     };
     for (const Case& c : cases) {
@@ -278,8 +286,9 @@ TEST_F(GridFiles, OnlyARegularFileIsReadAsAGrid) {
         EXPECT_EQ(TevGridInfoJsonReader(std::make_shared<TevPersistentGridInfoJsonFileInfo>(name)).Read(), nullptr)
             << name;
         ASSERT_EQ((*log).Count(eng::LogLevel::Error), 1u) << name;
-        EXPECT_TRUE((*log).Contains(eng::LogLevel::Error, Persistent(std::string(name) + ".json") +
-                                                               " cannot be read and is not used: it is not a regular file"))
+        EXPECT_TRUE(
+            (*log).Contains(eng::LogLevel::Error, Persistent(std::string(name) + ".json") +
+                                                      " cannot be read and is not used: it is not a regular file"))
             << (*log).entries()[0].message;
     }
     // A regular file beside them still reads.

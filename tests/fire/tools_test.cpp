@@ -275,8 +275,10 @@ TEST_F(FireTools, TheGridDrawerDrawsTheFirstModeSwitchedOn) {
         EXPECT_EQ(count(shapes, eng::DebugShape::Kind::Cube, red), edges);
         EXPECT_EQ(count(shapes, eng::DebugShape::Kind::WireCube, white), n - edges);
         // The red cells come after every white one.
-        auto lastWhite = std::find_if(shapes.rbegin(), shapes.rend(), [&](const eng::DebugShape& s) { return s.color == white; });
-        auto firstRed = std::find_if(shapes.begin(), shapes.end(), [&](const eng::DebugShape& s) { return s.color == red; });
+        auto lastWhite =
+            std::find_if(shapes.rbegin(), shapes.rend(), [&](const eng::DebugShape& s) { return s.color == white; });
+        auto firstRed =
+            std::find_if(shapes.begin(), shapes.end(), [&](const eng::DebugShape& s) { return s.color == red; });
         EXPECT_LT(std::distance(shapes.begin(), lastWhite.base()), std::distance(shapes.begin(), firstRed) + 1);
         EXPECT_EQ(shapes.front().size, g.CellSize());
         // Cell 0, a corner, drawn red at its cached position plus the drawer's.
@@ -314,8 +316,9 @@ TEST_F(FireTools, TheGridDrawerDrawsTheFirstModeSwitchedOn) {
         EXPECT_FLOAT_EQ(half.b, (4.0f / 255.0f) / 2);
         EXPECT_EQ(colourAt(b), red);
         EXPECT_EQ(count(shapes, eng::DebugShape::Kind::WireCube, green), 0);
-        const long filled = std::count_if(shapes.begin(), shapes.end(),
-                                          [](const eng::DebugShape& s) { return s.kind == eng::DebugShape::Kind::Cube; });
+        const long filled = std::count_if(shapes.begin(), shapes.end(), [](const eng::DebugShape& s) {
+            return s.kind == eng::DebugShape::Kind::Cube;
+        });
         EXPECT_LE(filled, 2 + 2 * 26) << "two burning cells and at most their neighbours";
     }
     drawer.isDrawAllSpreadMap = true;

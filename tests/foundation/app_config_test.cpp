@@ -133,8 +133,8 @@ TEST_F(AppConfigTest, StoredRecordsAreReadByTypeWithoutDefaultsAndMissingMembers
     EXPECT_EQ(filler.received, 2);
     EXPECT_EQ(filler.defaults, 0);
     EXPECT_EQ(Audio::Instance()->volume, 0.5f);
-    EXPECT_TRUE(Audio::Instance()->music);               // constructor value
-    EXPECT_EQ(Controls::Instance()->sensitivity, 5);      // constructor value, not the default filler's
+    EXPECT_TRUE(Audio::Instance()->music);            // constructor value
+    EXPECT_EQ(Controls::Instance()->sensitivity, 5);  // constructor value, not the default filler's
     EXPECT_TRUE(Controls::Instance()->invert);
 
     // A member of a type this run does not know stays in the stored object.
@@ -186,8 +186,8 @@ TEST_F(AppConfigTest, ARecordThatCannotBeReadLoadsAsItsDefaultsWithOneErrorLineA
     const struct {
         const char* stored;
         const char* message;
-        int defaults;         // records made fresh
-        bool textKept;        // the pause leaves the stored text as it was
+        int defaults;   // records made fresh
+        bool textKept;  // the pause leaves the stored text as it was
     } cases[] = {
         {"{not json", "preference AppConfig: the stored text is not JSON", 2, true},
         {R"(["a list"])", "preference AppConfig: the stored text is not a JSON object of records, got array", 2, true},

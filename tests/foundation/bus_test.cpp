@@ -86,7 +86,8 @@ TEST_F(BusTest, SubscribingDuringADeliveryMissesThatRecordButGetsTheNext) {
 }
 
 TEST_F(BusTest, DisposedSubscriptionsGetNothingMore) {
-    eng::rx::Disposable b = TevMessageBus::OnEvent<OnSuccess>().Subscribe([&](const OnSuccess&) { trace.push_back("B"); });
+    eng::rx::Disposable b =
+        TevMessageBus::OnEvent<OnSuccess>().Subscribe([&](const OnSuccess&) { trace.push_back("B"); });
     Listen<OnSuccess>("A");
     TevMessageBus::Publish(OnSuccess{});
     b.Dispose();
@@ -126,8 +127,8 @@ TEST_F(BusTest, DisableTriggerEmitsOnePerDisableOnceAskedAndCompletesWithTheObje
 
     int values = 0;
     bool completed = false;
-    eng::rx::Disposable d =
-        trigger.OnBecameInactiveAsObservable().Subscribe([&](const eng::rx::Unit&) { ++values; }, [&] { completed = true; });
+    eng::rx::Disposable d = trigger.OnBecameInactiveAsObservable().Subscribe([&](const eng::rx::Unit&) { ++values; },
+                                                                             [&] { completed = true; });
     o->SetActive(false);
     o->SetActive(true);
     trigger.SetEnabled(false);

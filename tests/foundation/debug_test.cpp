@@ -52,13 +52,13 @@ TEST_F(DebugTest, EachOperationWritesOneEntryWithItsLevelTextAndContext) {
          "{7}\n", false},
         {"LogWarningFormat context", [](const eng::Object* c) { debug::LogWarningFormat(c, "{0,4}|", 7); },
          LogLevel::Warning, "   7|\n", true},
-        {"LogErrorFormat", [](const eng::Object*) { debug::LogErrorFormat("{0:F2}", 2.5); }, LogLevel::Error,
-         "2.50\n", false},
+        {"LogErrorFormat", [](const eng::Object*) { debug::LogErrorFormat("{0:F2}", 2.5); }, LogLevel::Error, "2.50\n",
+         false},
         {"LogErrorFormat context", [](const eng::Object* c) { debug::LogErrorFormat(c, "{0,-3}|", 1); },
          LogLevel::Error, "1  |\n", true},
         {"LogException", [&boom](const eng::Object*) { debug::LogException(boom); }, LogLevel::Exception, "", false},
-        {"LogException context", [&boom](const eng::Object* c) { debug::LogException(boom, c); },
-         LogLevel::Exception, "", true},
+        {"LogException context", [&boom](const eng::Object* c) { debug::LogException(boom, c); }, LogLevel::Exception,
+         "", true},
     };
     eng::SceneObject* context = eng::SceneObject::Create("Ctx");
     for (const Expected& c : cases) {
@@ -123,10 +123,8 @@ TEST_F(DebugTest, DevdebugCallsAreDroppedWithTheirArgumentsInABuildWithoutTheSym
     };
     TEV_DEVDEBUG::Log(sideEffect());
     TEV_DEVDEBUG::LogFormat("{0}", sideEffect());
-    if (evaluated == 0)
-        TEV_DEVDEBUG::LogError(sideEffect());
-    else
-        ADD_FAILURE() << "the dangling else bound to the macro's if";
+    if (evaluated == 0) TEV_DEVDEBUG::LogError(sideEffect());
+    else ADD_FAILURE() << "the dangling else bound to the macro's if";
     EXPECT_EQ(evaluated, 0);
     EXPECT_TRUE(log->entries().empty());
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "engine/core/core.h"
+#include "fixed_names_early_reader.h"
 #include "foundation/enum_text.h"
 #include "foundation/fixed_names.h"
-#include "fixed_names_early_reader.h"
 
 namespace {
 

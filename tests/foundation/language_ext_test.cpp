@@ -15,7 +15,9 @@
 namespace ext_fixtures {
 
 enum class Perm : unsigned { None = 0, Read = 1, Write = 2, Exec = 4 };
-constexpr Perm operator|(Perm a, Perm b) { return static_cast<Perm>(static_cast<unsigned>(a) | static_cast<unsigned>(b)); }
+constexpr Perm operator|(Perm a, Perm b) {
+    return static_cast<Perm>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
+}
 enum class Sound { Quiet, Loud, Silent };
 
 struct Label {
@@ -110,13 +112,19 @@ TEST(StringExt, NewLines) {
 
 TEST(StringExt, FirstDigitAndLetterCountUtf16Units) {
     EXPECT_EQ(TevStringExt::IndexOfFirstDigit("ab3c"), 2);
-    EXPECT_EQ(TevStringExt::IndexOfFirstDigit("\xC3\xA9" "7"), 1);             // é7: one unit before the digit
-    EXPECT_EQ(TevStringExt::IndexOfFirstDigit("\xF0\x9F\x98\x80" "1"), 2);     // an emoji takes two units
-    EXPECT_EQ(TevStringExt::IndexOfFirstDigit("x\xD9\xA3"), 1);                // Arabic-Indic three
+    EXPECT_EQ(TevStringExt::IndexOfFirstDigit("\xC3\xA9"
+                                              "7"),
+              1);  // é7: one unit before the digit
+    EXPECT_EQ(TevStringExt::IndexOfFirstDigit("\xF0\x9F\x98\x80"
+                                              "1"),
+              2);                                                // an emoji takes two units
+    EXPECT_EQ(TevStringExt::IndexOfFirstDigit("x\xD9\xA3"), 1);  // Arabic-Indic three
     EXPECT_EQ(TevStringExt::IndexOfFirstDigit("none"), -1);
-    EXPECT_EQ(TevStringExt::IndexOfFirstLetter("12-\xD0\x96"), 3);             // Cyrillic Zhe
-    EXPECT_EQ(TevStringExt::IndexOfFirstLetter("1\xD9\xA3 !"), -1);            // digits are not letters
-    EXPECT_EQ(TevStringExt::IndexOfFirstLetter("\xE2\x85\xA0" "b"), 1);        // a Roman numeral is not a letter
+    EXPECT_EQ(TevStringExt::IndexOfFirstLetter("12-\xD0\x96"), 3);   // Cyrillic Zhe
+    EXPECT_EQ(TevStringExt::IndexOfFirstLetter("1\xD9\xA3 !"), -1);  // digits are not letters
+    EXPECT_EQ(TevStringExt::IndexOfFirstLetter("\xE2\x85\xA0"
+                                               "b"),
+              1);  // a Roman numeral is not a letter
     EXPECT_THROW(TevStringExt::IndexOfFirstDigit(std::nullopt), tev::NullReferenceException);
 }
 
@@ -126,8 +134,7 @@ TEST(StringExt, IndexOfNth) {
     };
     const std::vector<Case> cases = {{0, 1, 1}, {0, 2, 3}, {0, 3, -1}, {5, 0, -1}, {2, 1, 3}, {0, 0, -1}, {3, 1, 3}};
     for (const Case& c : cases)
-        EXPECT_EQ(TevStringExt::IndexOfNth("a,b,c", u',', c.startIndex, c.n), c.expected)
-            << c.startIndex << "/" << c.n;
+        EXPECT_EQ(TevStringExt::IndexOfNth("a,b,c", u',', c.startIndex, c.n), c.expected) << c.startIndex << "/" << c.n;
     EXPECT_EQ(TevStringExt::IndexOfNth("a,b,c", u',', 2), 3);
 
     try {

@@ -178,8 +178,8 @@ TEST_F(ObjectExtTest, RigidbodyThrowResetAndLock) {
     body.SetVelocity({1, 0, 0});
     tev::TevRigidbodyExt::ThrowAt(body, {10, 0, 0}, 45.0f);
     const Vector3 expected =
-        Vector3(1, 0, 0) + tev::TevRigidbodyExt::ThrowVelocity({0, 0, 0}, {10, 0, 0}, 45.0f,
-                                                                eng::Physics::gravity().magnitude());
+        Vector3(1, 0, 0) +
+        tev::TevRigidbodyExt::ThrowVelocity({0, 0, 0}, {10, 0, 0}, 45.0f, eng::Physics::gravity().magnitude());
     EXPECT_NEAR((body.velocity() - expected).magnitude(), 0.0f, 1e-3f);
 
     body.SetAngularVelocity({0, 2, 0});

@@ -61,7 +61,8 @@ TEST(TevProbability, EachPickTakesOneDrawOfTheEnginesSeededGenerator) {
     const std::vector<int> thresholds = tev::detail::ProbabilityThresholds(prob);
     eng::Random::InitState(1234);
     std::vector<std::string> expected;
-    for (int i = 0; i < 100; ++i) expected.push_back(options[tev::detail::PickIndex(thresholds, eng::Random::Range(0, 100))]);
+    for (int i = 0; i < 100; ++i)
+        expected.push_back(options[tev::detail::PickIndex(thresholds, eng::Random::Range(0, 100))]);
     eng::Random::InitState(1234);
     std::vector<std::string> picked;
     for (int i = 0; i < 100; ++i) {
@@ -178,7 +179,8 @@ TEST_F(CipherTest, MatchesTextsRecordedFromTheOpensslCommandAndRoundTrips) {
         EXPECT_EQ(E::EncryptString(c.plain), c.sealed) << c.plain;
         EXPECT_EQ(E::DecryptString(c.sealed), c.plain) << c.plain;
     }
-    for (const std::string& s : std::vector<std::string>{"a", "12345678", "1234567", "emoji 🐍 and tabs\t", std::string(1000, 'x')})
+    for (const std::string& s :
+         std::vector<std::string>{"a", "12345678", "1234567", "emoji 🐍 and tabs\t", std::string(1000, 'x')})
         EXPECT_EQ(E::DecryptString(E::EncryptString(s)), s);
     EXPECT_EQ(E::EncryptString("same"), E::EncryptString("same"));  // the fixed vector: not for secrets
 
@@ -190,7 +192,8 @@ TEST_F(CipherTest, MatchesTextsRecordedFromTheOpensslCommandAndRoundTrips) {
 
 TEST_F(CipherTest, BadInputIsAnErrorAndReturnsNothing) {
     using E = tev::TevEncryptUtil;
-    for (const char* notBase64 : {"abc", "ab=c", "====", "ZXED WLVzHjU=", "ZXEDWLVzHjU", "ZXEDWLVzHj==", "ZX*DWLVzHjU="})
+    for (const char* notBase64 :
+         {"abc", "ab=c", "====", "ZXED WLVzHjU=", "ZXEDWLVzHjU", "ZXEDWLVzHj==", "ZX*DWLVzHjU="})
         EXPECT_THROW(E::DecryptString(notBase64), tev::FormatException) << notBase64;
     EXPECT_THROW(E::DecryptString(""), tev::FormatException);          // no block
     EXPECT_THROW(E::DecryptString("AAECAwQ="), tev::FormatException);  // 5 bytes: not whole blocks
@@ -240,10 +243,17 @@ TEST(TevEncryptUtilDeathTest, WithoutTheLegacyProviderSaysSoInOneErrorLine) {
 TEST(TevBase64, EncodesAndDecodesTheStandardAlphabetWithPadding) {
     const struct {
         std::string bytes, text;
-    } cases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="},
-                 {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {"\xfb\xff", "+/8="}};
+    } cases[] = {{"", ""},
+                 {"f", "Zg=="},
+                 {"fo", "Zm8="},
+                 {"foo", "Zm9v"},
+                 {"foob", "Zm9vYg=="},
+                 {"fooba", "Zm9vYmE="},
+                 {"foobar", "Zm9vYmFy"},
+                 {"\xfb\xff", "+/8="}};
     for (const auto& c : cases) {
-        const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size());
+        const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(c.bytes.data()),
+                                                  c.bytes.size());
         EXPECT_EQ(tev::detail::Base64Encode(bytes), c.text);
         const std::vector<std::uint8_t> decoded = tev::detail::Base64Decode(c.text);
         EXPECT_EQ(std::string(decoded.begin(), decoded.end()), c.bytes);
@@ -285,10 +295,9 @@ TEST_F(CipherTest, InteroperatesWithTheOpensslCommandInBothDirectionsAndReadsIts
     const auto dir = std::filesystem::temp_directory_path() / ("foundation-cipher-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
 
-    for (const std::string& text : std::vector<std::string>{"", "Hello, Snake Hunt!", "Grüße, 蛇 🐍", std::string(100, 'z')}) {
-        {
-            std::ofstream(dir / "plain.txt", std::ios::binary) << text;
-        }
+    for (const std::string& text :
+         std::vector<std::string>{"", "Hello, Snake Hunt!", "Grüße, 蛇 🐍", std::string(100, 'z')}) {
+        { std::ofstream(dir / "plain.txt", std::ios::binary) << text; }
         const std::string byCommand = RunCommand(cipher + " -in " + (dir / "plain.txt").string() + " 2>&1");
         EXPECT_EQ(tev::TevEncryptUtil::EncryptString(text), byCommand) << text;
         EXPECT_EQ(tev::TevEncryptUtil::DecryptString(byCommand), text) << text;
@@ -305,9 +314,7 @@ TEST_F(CipherTest, InteroperatesWithTheOpensslCommandInBothDirectionsAndReadsIts
         EXPECT_TRUE(byCommand.size() <= 64 || wrapped[64] == '\n') << wrapped;  // a longer text is wrapped
         EXPECT_EQ(tev::TevEncryptUtil::DecryptString(wrapped), text) << text;
 
-        {
-            std::ofstream(dir / "sealed.txt", std::ios::binary) << tev::TevEncryptUtil::EncryptString(text) << "\n";
-        }
+        { std::ofstream(dir / "sealed.txt", std::ios::binary) << tev::TevEncryptUtil::EncryptString(text) << "\n"; }
         EXPECT_EQ(RunCommand(cipher + " -d -in " + (dir / "sealed.txt").string() + " 2>&1"),
                   text.substr(0, text.find_last_not_of('\n') + 1))
             << text;

@@ -194,8 +194,8 @@ TEST(TevStateMachine, ChangesCallExitThenEnterAndUnregisteredTypesChangeNothing)
     machine.ChangeState<Running>();  // the current one again: Exit then Enter
     machine.ChangeState<Jump>();
     EXPECT_NE(dynamic_cast<Running*>(machine.CurrentState()), nullptr);
-    EXPECT_EQ(calls, (std::vector<std::string>{"Idle.Enter", "Idle.Update", "Idle.Exit", "Running.Enter", "Running.Exit",
-                                               "Running.Enter"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"Idle.Enter", "Idle.Update", "Idle.Exit", "Running.Enter",
+                                               "Running.Exit", "Running.Enter"}));
 }
 
 TEST(TevStateMachine, StatesMadeByTheMachineReachItAndTheFirstRegistrationStays) {

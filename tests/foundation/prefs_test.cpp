@@ -18,7 +18,9 @@ namespace prefs_fixtures {
 enum class KeysA { LevelInfo, UserInfo };
 enum class KeysB { Other, LevelInfo };
 enum class Modes : unsigned { None = 0, A = 1, B = 2, C = 4, AB = 3 };
-constexpr Modes operator|(Modes a, Modes b) { return static_cast<Modes>(static_cast<unsigned>(a) | static_cast<unsigned>(b)); }
+constexpr Modes operator|(Modes a, Modes b) {
+    return static_cast<Modes>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
+}
 enum class Shade { Red, Green, Blue };
 
 struct LevelRecord {
@@ -258,10 +260,10 @@ TEST_F(PrefsTest, RecordsAreStoredAsCompactJsonInDeclaredOrder) {
 
 TEST_F(PrefsTest, StoredTextThatDoesNotFitTheRecordRaises) {
     // Numbers that do not fit an integer field are errors too, not a silently different level.
-    for (const char* bad : {"{", "not json", "[1,2]", "5", R"({"CurrentLevelIndex":"two"})",
-                            R"({"CurrentLevelIndex":null})", R"({"CurrentLevelIndex":4294967298})",
-                            R"({"CurrentLevelIndex":-2147483649})", R"({"CurrentLevelIndex":2.5})",
-                            R"({"CurrentLevelIndex":true})", R"({"FakeLevelIndex":18446744073709551615})"}) {
+    for (const char* bad :
+         {"{", "not json", "[1,2]", "5", R"({"CurrentLevelIndex":"two"})", R"({"CurrentLevelIndex":null})",
+          R"({"CurrentLevelIndex":4294967298})", R"({"CurrentLevelIndex":-2147483649})", R"({"CurrentLevelIndex":2.5})",
+          R"({"CurrentLevelIndex":true})", R"({"FakeLevelIndex":18446744073709551615})"}) {
         Preferences::SetString("LevelInfo", bad);
         EXPECT_THROW(TevPrefKeyExt::GetObject<LevelRecord>(KeysA::LevelInfo), tev::JsonException) << bad;
     }

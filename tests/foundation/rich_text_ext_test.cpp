@@ -97,7 +97,8 @@ TEST(TevTweenTransformExt, PunchScaleSwingsBackAndCallsTheActionOnce) {
     EXPECT_TRUE(tween.IsComplete());
     EXPECT_EQ(t.localScale(), (eng::Vector3{2, 2, 2}));
 
-    eng::Tween killed = tev::TevTweenTransformExt::DoPunchScale(&t, [&] { ++calls; }, 0.5f, 0.5f, eng::Ease::Linear);
+    eng::Tween killed = tev::TevTweenTransformExt::DoPunchScale(
+        &t, [&] { ++calls; }, 0.5f, 0.5f, eng::Ease::Linear);
     engine.Step(0.01f);
     killed.Kill();
     engine.Run(60, 0.02f);

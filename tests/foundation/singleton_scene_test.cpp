@@ -33,7 +33,8 @@ protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() / ("foundation-scenes-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir_ / "Scenes");
-        Write("Scenes/Boot.json", R"({"objects": [{"name": "Services", "components": [{"type": "FixtureBootService"}]}]})");
+        Write("Scenes/Boot.json",
+              R"({"objects": [{"name": "Services", "components": [{"type": "FixtureBootService"}]}]})");
         Write("Scenes/Level1.json",
               R"({"objects": [{"name": "Level Services", "components": [{"type": "FixtureBootService"}]},)"
               R"( {"name": "Ground"}]})");

@@ -4,11 +4,11 @@
 // Construct's collaborator list.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 
 #include "engine/core/core.h"
 #include "engine/data/registry.h"
@@ -191,8 +191,8 @@ TEST_F(SingletonTest, DuplicateWakingAfterTheInstanceDestroysItsOwnObjectAndSets
     eng::Ref<eng::SceneObject> parentRef(dup);
     engine.Step(0.02f);
 
-    EXPECT_FALSE(childRef);   // the component's own object goes
-    EXPECT_TRUE(parentRef);   // its parent stays
+    EXPECT_FALSE(childRef);  // the component's own object goes
+    EXPECT_TRUE(parentRef);  // its parent stays
     EXPECT_TRUE(FakeGlobal::ShuttingDown());
     EXPECT_EQ(FakeGlobal::Instance(), service);
     EXPECT_EQ(log->Count(eng::LogLevel::Warning), 0u);
@@ -296,8 +296,8 @@ TEST_F(SingletonTest, SceneSingletonIsHeldLooksAgainAfterItsObjectGoesAndNeverCr
     eng::Object::Destroy(next);
     engine.Step(0.02f);
     EXPECT_EQ(FakeScene::Instance(), nullptr);
-    EXPECT_TRUE(log->Contains(eng::LogLevel::Warning,
-                              "[fixtures::FakeScene] Instance is already destroyed. Returning null."));
+    EXPECT_TRUE(
+        log->Contains(eng::LogLevel::Warning, "[fixtures::FakeScene] Instance is already destroyed. Returning null."));
     EXPECT_EQ(CountObjectsNamed("FakeScene"), 0);
 }
 

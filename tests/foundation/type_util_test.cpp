@@ -67,7 +67,7 @@ std::vector<std::string> Fixtures(const TevTypeUtil::TypeSeq& types) {
 }
 
 TEST(TevTypeUtil, NamespacePrefixIsAPlainPrefixThatAlsoTakesSiblingNamespaces) {
-    const std::vector<std::string> fooAndFooBar = {"Foo::IMark", "Foo::Root", "Foo::Leaf", "Foo::Twin",
+    const std::vector<std::string> fooAndFooBar = {"Foo::IMark",         "Foo::Root",        "Foo::Leaf",   "Foo::Twin",
                                                    "Foo::Bar::Abstract", "Foo::Bar::Marked", "FooBar::Twin"};
     const struct {
         tev::TevText prefix;
@@ -80,8 +80,9 @@ TEST(TevTypeUtil, NamespacePrefixIsAPlainPrefixThatAlsoTakesSiblingNamespaces) {
         {"Bar", {"Bar::Foo::Leaf"}},
         {"Fo", fooAndFooBar},
         {"foo", {}},  // case-sensitive
-        {"", {"Foo::IMark", "Foo::Root", "Foo::Leaf", "Foo::Twin", "Foo::Bar::Abstract", "Foo::Bar::Marked",
-              "FooBar::Twin", "Bar::Foo::Leaf"}},
+        {"",
+         {"Foo::IMark", "Foo::Root", "Foo::Leaf", "Foo::Twin", "Foo::Bar::Abstract", "Foo::Bar::Marked", "FooBar::Twin",
+          "Bar::Foo::Leaf"}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Fixtures(TevTypeUtil::GetTypesUnderNamespace(c.prefix)), c.expected) << *c.prefix;
@@ -107,7 +108,7 @@ TEST(TevTypeUtil, AMissingNamespaceFailsOnlyWhenTheWalkReachesANamespacedType) {
 TEST(TevTypeUtil, LookupsByNameAndFullNameTakeTheFirstInModuleOrder) {
     EXPECT_EQ(TevTypeUtil::GetType("Foo::Twin"), tev::TevTypeRegistry::Of<Foo::Twin>());
     EXPECT_EQ(TevTypeUtil::GetTypeCached("FooBar::Twin"), tev::TevTypeRegistry::Of<FooBar::Twin>());
-    EXPECT_EQ(TevTypeUtil::GetType("Twin"), nullptr);     // a name is not a full name
+    EXPECT_EQ(TevTypeUtil::GetType("Twin"), nullptr);       // a name is not a full name
     EXPECT_EQ(TevTypeUtil::GetType("foo::twin"), nullptr);  // case-sensitive
     EXPECT_EQ(TevTypeUtil::GetTypeWithName("Twin"), tev::TevTypeRegistry::Of<Foo::Twin>());
     EXPECT_EQ(TevTypeUtil::GetTypeWithNameCached("Twin"), tev::TevTypeRegistry::Of<Foo::Twin>());
@@ -174,8 +175,7 @@ TEST(TevTypeUtil, SequencesAreLazyAndCachedFormsKeepTheirFirstSnapshot) {
     // The cached forms answer from the list taken before it.
     EXPECT_EQ(TevTypeUtil::GetTypeWithNameCached("LateType"), nullptr);
     EXPECT_EQ(TevTypeUtil::GetTypeCached(tev::TevTypeRegistry::Of<LateType>()->fullName), nullptr);
-    for (const TevType* t : TevTypeUtil::GetTypesUnderNamespaceCached(""))
-        EXPECT_NE(t->name, "LateType");
+    for (const TevType* t : TevTypeUtil::GetTypesUnderNamespaceCached("")) EXPECT_NE(t->name, "LateType");
 }
 
 }  // namespace

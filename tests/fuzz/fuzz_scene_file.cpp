@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     if (doc.is_object() && !doc.contains("objects")) {
-        if (eng::Prefab* prefab = eng::Prefab::FromJson(doc, "fuzz-template.json", &error)) eng::Object::Destroy(prefab);
+        if (eng::Prefab* prefab = eng::Prefab::FromJson(doc, "fuzz-template.json", &error))
+            eng::Object::Destroy(prefab);
     }
     // Deferred destroys and freed memory, as at the end of a frame.
     engine.Step(1.0f / 60.0f);

@@ -32,9 +32,10 @@ class ChainSnakeTest : public GameplayTest {
 protected:
     Prefab* PartTemplate() {
         Json root = {{"name", "Part"},
-                     {"children", Json::array({{{"name", "Skin"},
-                                                {"components", Json::array({{{"type", "MeshFilter"}},
-                                                                            {{"type", "MeshRenderer"}}})}}})}};
+                     {"children",
+                      Json::array(
+                          {{{"name", "Skin"},
+                            {"components", Json::array({{{"type", "MeshFilter"}}, {{"type", "MeshRenderer"}}})}}})}};
         std::string error;
         Prefab* prefab = Prefab::FromJson(root, "Part", &error);
         EXPECT_NE(prefab, nullptr) << error;
@@ -47,7 +48,8 @@ protected:
         o->SetActive(false);
         auto& chain = o->AddComponent<PlayerController>();
         for (int i = 0; i < parts; ++i)
-            chain.TailParts.emplace_back(&Make("Set " + std::to_string(i), {0, 0, -1.0f * i}, &o->transform())->transform());
+            chain.TailParts.emplace_back(
+                &Make("Set " + std::to_string(i), {0, 0, -1.0f * i}, &o->transform())->transform());
         chain.beginSize = beginSize;
         chain.TailTemplate = PartTemplate();
         skin[0] = engine.CreateAsset<Material>();
@@ -185,7 +187,11 @@ TEST_F(ChainSnakeTest, KillPlayerPoisonsAndTintsTheParts) {
     EXPECT_EQ(hud.manager->gameStatus, enGameStatus::Poisoned);
     Frames(30);
     auto colour = [&](int i) {
-        return chain.TailParts[static_cast<std::size_t>(i)]->sceneObject().GetComponentInChildren<MeshRenderer>()->material()->color();
+        return chain.TailParts[static_cast<std::size_t>(i)]
+            ->sceneObject()
+            .GetComponentInChildren<MeshRenderer>()
+            ->material()
+            ->color();
     };
     EXPECT_EQ(colour(1), Color(0, 0, 1, 1));
     EXPECT_EQ(colour(2), Color(1, 0, 0, 1));

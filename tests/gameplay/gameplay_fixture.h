@@ -131,7 +131,8 @@ protected:
     // An effect template: a root with a non-looping particle system.
     Prefab* EffectTemplate(const std::string& name, bool withSystem = true) {
         Json root = {{"name", name}};
-        if (withSystem) root["components"] = Json::array({{{"type", "ParticleSystem"}, {"loop", false}, {"playOnAwake", false}}});
+        if (withSystem)
+            root["components"] = Json::array({{{"type", "ParticleSystem"}, {"loop", false}, {"playOnAwake", false}}});
         std::string error;
         Prefab* prefab = Prefab::FromJson(root, name, &error);
         EXPECT_NE(prefab, nullptr) << error;

@@ -7,8 +7,8 @@ namespace {
 
 TEST(TagTable, MembersCompareAsTheirNames) {
     const std::pair<enTagNames, const char*> table[] = {
-        {enTagNames::Enviroment, "Enviroment"}, {enTagNames::Player, "Player"},     {enTagNames::Wall, "Wall"},
-        {enTagNames::Bonus, "Bonus"},           {enTagNames::Human, "Human"},       {enTagNames::Poison, "Poison"},
+        {enTagNames::Enviroment, "Enviroment"}, {enTagNames::Player, "Player"},      {enTagNames::Wall, "Wall"},
+        {enTagNames::Bonus, "Bonus"},           {enTagNames::Human, "Human"},        {enTagNames::Poison, "Poison"},
         {enTagNames::RunPoint, "RunPoint"},     {enTagNames::SnakeTail, "SnakeTail"}};
     int value = 0;
     for (const auto& [member, text] : table) {
@@ -25,10 +25,12 @@ TEST(TagTable, MembersCompareAsTheirNames) {
 }
 
 TEST(StatusTable, ValuesAndNames) {
-    const std::pair<enGameStatus, const char*> table[] = {
-        {enGameStatus::TabToStart, "TabToStart"}, {enGameStatus::Started, "Started"},
-        {enGameStatus::Finished, "Finished"},     {enGameStatus::Poisoned, "Poisoned"},
-        {enGameStatus::HumanEscaped, "HumanEscaped"}, {enGameStatus::InPlay, "InPlay"}};
+    const std::pair<enGameStatus, const char*> table[] = {{enGameStatus::TabToStart, "TabToStart"},
+                                                          {enGameStatus::Started, "Started"},
+                                                          {enGameStatus::Finished, "Finished"},
+                                                          {enGameStatus::Poisoned, "Poisoned"},
+                                                          {enGameStatus::HumanEscaped, "HumanEscaped"},
+                                                          {enGameStatus::InPlay, "InPlay"}};
     int value = 0;
     for (const auto& [member, text] : table) {
         EXPECT_EQ(EnumName(member), text);
@@ -143,10 +145,11 @@ TEST_F(HeadContactsTest, TemplateWithoutParticleSystemLogsOncePerSpawnAndStays) 
 TEST_F(HeadContactsTest, EffectPlaysItsChildSystemsToo) {
     Json root = {{"name", "Burst"},
                  {"components", Json::array({{{"type", "ParticleSystem"}, {"loop", false}, {"playOnAwake", false}}})},
-                 {"children", Json::array({{{"name", "Sparks"},
-                                            {"components", Json::array({{{"type", "ParticleSystem"},
-                                                                         {"loop", false},
-                                                                         {"playOnAwake", false}}})}}})}};
+                 {"children",
+                  Json::array(
+                      {{{"name", "Sparks"},
+                        {"components",
+                         Json::array({{{"type", "ParticleSystem"}, {"loop", false}, {"playOnAwake", false}}})}}})}};
     std::string error;
     Prefab* burst = Prefab::FromJson(root, "Burst", &error);
     ASSERT_NE(burst, nullptr) << error;

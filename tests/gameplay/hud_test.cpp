@@ -121,8 +121,8 @@ TEST_F(HudTest, RestartButtonPublishesRestartInEveryStatus) {
     BusCounter<Events::OnRestart> restart;
     Frames();
     int expected = 0;
-    for (enGameStatus status : {enGameStatus::TabToStart, enGameStatus::InPlay, enGameStatus::Poisoned,
-                                enGameStatus::HumanEscaped}) {
+    for (enGameStatus status :
+         {enGameStatus::TabToStart, enGameStatus::InPlay, enGameStatus::Poisoned, enGameStatus::HumanEscaped}) {
         hud.manager->gameStatus = status;
         hud.restart->onClick.Invoke();
         EXPECT_EQ(restart.count, ++expected);
@@ -182,9 +182,9 @@ TEST_P(LevelLabelTest, ShowsTheSceneNumberPlusOne) {
 
 INSTANTIATE_TEST_SUITE_P(Scenes, LevelLabelTest,
                          ::testing::Values(LabelCase{"Level0", "lvl 1"}, LabelCase{"Level9", "lvl 10"},
-                                           LabelCase{"TutorialLevel0", "lvl 1"},
-                                           LabelCase{"TutorialLevel3", "lvl 4"}, LabelCase{"BossLevel7", "lvl 8"},
-                                           LabelCase{"Level3x", ""}, LabelCase{"Boot", ""}));
+                                           LabelCase{"TutorialLevel0", "lvl 1"}, LabelCase{"TutorialLevel3", "lvl 4"},
+                                           LabelCase{"BossLevel7", "lvl 8"}, LabelCase{"Level3x", ""},
+                                           LabelCase{"Boot", ""}));
 
 TEST(LevelLabelFor, ParsesTheWholeRestAsAnInteger) {
     EXPECT_EQ(UIManager::LevelLabelFor("Level-2"), "lvl -1");

@@ -35,7 +35,8 @@ protected:
     void Play() { tev::TevMessageBus::Publish(Events::OnStart{}); }
 
     Vector4& Velocity(int particle) {
-        return solver->velocities()[static_cast<std::size_t>(rope->solverIndices()[static_cast<std::size_t>(particle)])];
+        return solver
+            ->velocities()[static_cast<std::size_t>(rope->solverIndices()[static_cast<std::size_t>(particle)])];
     }
     Vector4& Position(int particle) {
         return solver->positions()[static_cast<std::size_t>(rope->solverIndices()[static_cast<std::size_t>(particle)])];
@@ -130,20 +131,20 @@ const float kHalf = std::sqrt(0.5f);
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SlitherPushTest,
-    ::testing::Values(PushCase{"no traction, no push", 0.0f, {0, 1, 0}, {1, 1, 0}, {0, 0, 0}},
-                      PushCase{"no surface normal: straight at the particle ahead", 1.0f, {0, 0, 0}, {1, 1, 0},
-                               {kHalf, kHalf, 0}},
-                      PushCase{"on the ground: the upward part is projected away", 1.0f, {0, 1, 0}, {1, 1, 0},
-                               {1, 0, 0}},
-                      PushCase{"two contacts: the summed normal projects the same", 1.0f, {0, 2, 0}, {0, 3, 4},
-                               {0, 0, 1}},
-                      PushCase{"ahead straight along the normal: nothing left", 1.0f, {0, 1, 0}, {0, 2, 0},
-                               {0, 0, 0}},
-                      PushCase{"tiny normal below the smallest float is no normal", 1.0f, {0, 1e-30f, 0},
-                               {1, 1, 0}, {kHalf, kHalf, 0}},
-                      // n·n = 2^-134: a denormal, still above the smallest positive float.
-                      PushCase{"tiny normal whose square is a denormal still projects", 1.0f,
-                               {0, std::ldexp(1.0f, -67), 0}, {1, 1, 0}, {1, 0, 0}}));
+    ::testing::Values(
+        PushCase{"no traction, no push", 0.0f, {0, 1, 0}, {1, 1, 0}, {0, 0, 0}},
+        PushCase{"no surface normal: straight at the particle ahead", 1.0f, {0, 0, 0}, {1, 1, 0}, {kHalf, kHalf, 0}},
+        PushCase{"on the ground: the upward part is projected away", 1.0f, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}},
+        PushCase{"two contacts: the summed normal projects the same", 1.0f, {0, 2, 0}, {0, 3, 4}, {0, 0, 1}},
+        PushCase{"ahead straight along the normal: nothing left", 1.0f, {0, 1, 0}, {0, 2, 0}, {0, 0, 0}},
+        PushCase{
+            "tiny normal below the smallest float is no normal", 1.0f, {0, 1e-30f, 0}, {1, 1, 0}, {kHalf, kHalf, 0}},
+        // n·n = 2^-134: a denormal, still above the smallest positive float.
+        PushCase{"tiny normal whose square is a denormal still projects",
+                 1.0f,
+                 {0, std::ldexp(1.0f, -67), 0},
+                 {1, 1, 0},
+                 {1, 0, 0}}));
 
 TEST_F(RopeSnakeTest, NoSteeringOutOfPlayOrOnceDead) {
     struct Case {
@@ -158,15 +159,16 @@ TEST_F(RopeSnakeTest, NoSteeringOutOfPlayOrOnceDead) {
         std::fill(controller->traction.begin(), controller->traction.end(), 1.0f);
         for (int i = 0; i < 5; ++i) Velocity(i) = {0.5f, 0.5f, 0.5f, 0.0f};
         controller->OnFrame();
-        for (int i = 0; i < 5; ++i) EXPECT_EQ(Xyz(Velocity(i)), Vector3(0.5f, 0.5f, 0.5f)) << static_cast<int>(c.status);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(Xyz(Velocity(i)), Vector3(0.5f, 0.5f, 0.5f)) << static_cast<int>(c.status);
     }
 }
 
 TEST_F(RopeSnakeTest, ContactsCloserThanTheThresholdSetTractionAndSumNormals) {
-    Contacts({ContactOf(1, 0.005f, {0, 1, 0}),    // exactly at the threshold: ignored
-              ContactOf(2, 0.0049f, {0, 1, 0}),   // just below
-              ContactOf(3, -0.01f, {0, 1, 0}),    // penetrating
-              ContactOf(3, 0.0f, {1, 0, 0})});    // a second contact on the same particle
+    Contacts({ContactOf(1, 0.005f, {0, 1, 0}),   // exactly at the threshold: ignored
+              ContactOf(2, 0.0049f, {0, 1, 0}),  // just below
+              ContactOf(3, -0.01f, {0, 1, 0}),   // penetrating
+              ContactOf(3, 0.0f, {1, 0, 0})});   // a second contact on the same particle
     EXPECT_EQ(controller->traction, (std::vector<float>{0, 0, 1, 1, 0}));
     EXPECT_EQ(controller->surfaceNormal[1], Vector3::Zero());
     EXPECT_EQ(controller->surfaceNormal[2], Vector3(0, 1, 0));

@@ -46,10 +46,8 @@ TEST_F(EndViewsTest, EndViewsShowAfterTheRecordsDelayOrTheirDefault) {
         int frames;  // of 0.05 s
     };
     const Case cases[] = {
-        {"fail, default", false, std::nullopt, std::nullopt, 15},
-        {"fail, 2 s", false, 2.0, std::nullopt, 40},
-        {"success, default", true, std::nullopt, std::nullopt, 15},
-        {"success, 0.5 s", true, 0.5, std::nullopt, 10},
+        {"fail, default", false, std::nullopt, std::nullopt, 15},     {"fail, 2 s", false, 2.0, std::nullopt, 40},
+        {"success, default", true, std::nullopt, std::nullopt, 15},   {"success, 0.5 s", true, 0.5, std::nullopt, 10},
         {"fail, default set to 0.3 s", false, std::nullopt, 0.3f, 6},
     };
     for (const Case& c : cases) {
@@ -91,8 +89,10 @@ TEST_F(EndViewsTest, TheButtonsHideTheViewAndPublishNextOrRestart) {
         const char* record;
     };
     const Case cases[] = {
-        {true, "Next", "OnLoadNext"}, {true, "Restart", "OnRestart"},
-        {false, "Next", "OnLoadNext"}, {false, "Restart", "OnRestart"},
+        {true, "Next", "OnLoadNext"},
+        {true, "Restart", "OnRestart"},
+        {false, "Next", "OnLoadNext"},
+        {false, "Restart", "OnRestart"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.success ? "success " : "fail ") + c.button);
@@ -228,7 +228,7 @@ TEST_F(FadeViewTest, TeardownDuringAFadeRunsNoCompletion) {
     Step(5);
     ASSERT_TRUE(ref);
     EXPECT_TRUE(group.sceneObject().activeSelf());
-    EXPECT_GT(group.alpha(), 0.0f);  // stopped where it was
+    EXPECT_GT(group.alpha(), 0.0f);             // stopped where it was
     tev::TevMessageBus::Publish(E::OnStart{});  // unsubscribed
     EXPECT_GT(group.alpha(), 0.0f);
 }

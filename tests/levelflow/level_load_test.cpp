@@ -44,7 +44,9 @@ TEST_F(LevelLoadTest, TheCatalogueTakesLevelAndTutorialScenesFromTheBuildList) {
         {{"Boot", "BossLevel7", "Level", "Level3x", "level4", "MyTutorialLevel08", "Level 5"},
          {{"BossLevel7", 7, false, 1}, {"MyTutorialLevel08", 8, true, 5}},
          false},
-        {{"Boot", "TutorialLevel0", "TutorialLevel1"}, {{"TutorialLevel0", 0, true, 1}, {"TutorialLevel1", 1, true, 2}}, true},
+        {{"Boot", "TutorialLevel0", "TutorialLevel1"},
+         {{"TutorialLevel0", 0, true, 1}, {"TutorialLevel1", 1, true, 2}},
+         true},
         {{"Boot", "Menu"}, {}, true},
     };
     for (const Case& c : cases) {
@@ -169,7 +171,7 @@ TEST_F(LevelLoadTest, IncreasingTheLevelIndexWrapsToTheFirstEntryAtOrPastTheEnd)
         {{"Boot", "Level0", "Level1", "Level2"}, 2, 0, false},
         {{"Boot", "Level0", "Level1", "Level2"}, 7, 0, false},  // past the end
         {{"Boot", "Level0", "Level1", "Level2"}, -6, 0, false},
-        {{"Boot", "Level3"}, 3, 3, false},                      // wraps to the first entry's number
+        {{"Boot", "Level3"}, 3, 3, false},  // wraps to the first entry's number
         {{"Boot"}, 4, 0, false},
     };
     for (const Case& c : cases) {
@@ -218,12 +220,15 @@ TEST_F(LevelLoadTest, ACatalogueWithAGapInItsNumbersIsReportedOnce) {
         std::string reported;  // empty: no report
     };
     const Case cases[] = {
-        {{"Boot", "Level0", "Level2"}, "level scene 'Level2' (build index 2) carries the number 2 where the level "
-                                       "numbers expect 1"},
-        {{"Boot", "Level1", "Level2"}, "level scene 'Level1' (build index 1) carries the number 1 where the level "
-                                       "numbers expect 0"},
-        {{"Boot", "Level1", "Level0"}, "level scene 'Level1' (build index 1) carries the number 1 where the level "
-                                       "numbers expect 0"},
+        {{"Boot", "Level0", "Level2"},
+         "level scene 'Level2' (build index 2) carries the number 2 where the level "
+         "numbers expect 1"},
+        {{"Boot", "Level1", "Level2"},
+         "level scene 'Level1' (build index 1) carries the number 1 where the level "
+         "numbers expect 0"},
+        {{"Boot", "Level1", "Level0"},
+         "level scene 'Level1' (build index 1) carries the number 1 where the level "
+         "numbers expect 0"},
         {{"Boot", "Level0", "TutorialLevel1", "Level2"}, ""},
     };
     for (const Case& c : cases) {
@@ -292,7 +297,8 @@ TEST_F(LevelLoadTest, EndOfLevelIsPublishedInsideTheSuccessOrFailDelivery) {
     std::vector<std::string> order;
     eng::rx::CompositeDisposable d;
     d.Add(tev::TevMessageBus::OnEvent<E::OnEnd>().Subscribe([&](const E::OnEnd&) { order.push_back("end"); }));
-    d.Add(tev::TevMessageBus::OnEvent<E::OnSuccess>().Subscribe([&](const E::OnSuccess&) { order.push_back("success"); }));
+    d.Add(tev::TevMessageBus::OnEvent<E::OnSuccess>().Subscribe(
+        [&](const E::OnSuccess&) { order.push_back("success"); }));
     d.Add(tev::TevMessageBus::OnEvent<E::OnFail>().Subscribe([&](const E::OnFail&) { order.push_back("fail"); }));
     tev::TevMessageBus::Publish(E::OnSuccess{});
     tev::TevMessageBus::Publish(E::OnFail{});

@@ -72,7 +72,8 @@ public:
 private:
     template <class T>
     void Listen(std::string name) {
-        disposables_.Add(tev::TevMessageBus::OnEvent<T>().Subscribe([this, name](const T&) { records.push_back(name); }));
+        disposables_.Add(
+            tev::TevMessageBus::OnEvent<T>().Subscribe([this, name](const T&) { records.push_back(name); }));
     }
     eng::rx::CompositeDisposable disposables_;
 };

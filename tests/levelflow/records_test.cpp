@@ -33,8 +33,8 @@ TEST_F(RecordsTest, AStoredLevelRecordIsReadAndNotWrittenAgain) {
     };
     const Case cases[] = {
         {R"({"CurrentLevelIndex":3,"FakeLevelIndex":12})", 3, 12},
-        {R"({"CurrentLevelIndex":2})", 2, 0},                     // missing property keeps its initial value
-        {R"({"FakeLevelIndex":5,"Coins":40})", 0, 5},             // unknown property is ignored
+        {R"({"CurrentLevelIndex":2})", 2, 0},          // missing property keeps its initial value
+        {R"({"FakeLevelIndex":5,"Coins":40})", 0, 5},  // unknown property is ignored
         {R"( { "CurrentLevelIndex" : 1 , "FakeLevelIndex" : 1 } )", 1, 1},
     };
     for (const Case& c : cases) {

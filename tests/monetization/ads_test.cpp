@@ -132,8 +132,7 @@ TEST_F(AdsTest, EveryShippedUnitIdsAssetHoldsThreeIds) {
 
 TEST_F(AdsTest, TheUnitIdsFileIsNamedAfterTheRunningPlatform) {
     using P = eng::RuntimePlatform;
-    for (P p : {P::Linux, P::Windows, P::MacOS, P::Android, P::WebGL, P::LinuxEditor, P::WindowsEditor,
-                P::MacOSEditor})
+    for (P p : {P::Linux, P::Windows, P::MacOS, P::Android, P::WebGL, P::LinuxEditor, P::WindowsEditor, P::MacOSEditor})
         EXPECT_EQ(tev::detail::AdUnitIdsPlatformPart(p), "Android") << tev::detail::RuntimePlatformName(p);
     EXPECT_EQ(tev::detail::AdUnitIdsPlatformPart(P::IOS), "iOS");
 }
@@ -163,7 +162,8 @@ TEST_F(AdsTest, AnAssetSetInTheEditorIsReturnedWithoutALoad) {
 }
 
 TEST_F(AdsTest, AssetsNamedInASceneFileWinOverTheDirectory) {
-    const eng::Json scene = eng::Json::parse(R"({"objects": [{"name": "Ads", "components": [{"type": "TevFakeAdsManager",
+    const eng::Json scene =
+        eng::Json::parse(R"({"objects": [{"name": "Ads", "components": [{"type": "TevFakeAdsManager",
         "config": "Monetization/Ads/TevAdsConfig", "adUnitIds": "Monetization/Ads/TeviOSTestAdUnitIds"}]}]})");
     eng::SceneObject::Create("Ground");  // objects made in code open the active scene
     std::string error;

@@ -24,9 +24,7 @@ E Cast(int value) {
 class AnalyticsTest : public MonetizationTest {
 protected:
     // An adapter placed on an object (created, not yet ready).
-    TevSdkAnalytics& PlaceAdapter() {
-        return eng::SceneObject::Create("Analytics")->AddComponent<TevSdkAnalytics>();
-    }
+    TevSdkAnalytics& PlaceAdapter() { return eng::SceneObject::Create("Analytics")->AddComponent<TevSdkAnalytics>(); }
 };
 
 TEST(AnalyticsEnums, MemberNamesAndValuesAreTheContract) {
@@ -49,15 +47,13 @@ TEST_F(AnalyticsTest, AdActionsAndTypesBecomeTheSdksCodes) {
         int type;    // ... as a TevAdType
     };
     const Case cases[] = {
-        {0, 0, 0},             // Undefined
-        {1, 6, 1},             // Loaded -> loaded; Video -> video
-        {2, 2, 2},             // Show -> show; RewardedVideo -> rewarded video
-        {3, 3, 4},             // Error -> failed show; Interstitial -> interstitial
-        {4, 0, 6},             // (no action 4); Banner -> banner
-        {5, 0, 0},             // past the members
-        {7, 0, 0},
-        {-1, 0, 0},
-        {INT_MIN, 0, 0},
+        {0, 0, 0},  // Undefined
+        {1, 6, 1},  // Loaded -> loaded; Video -> video
+        {2, 2, 2},  // Show -> show; RewardedVideo -> rewarded video
+        {3, 3, 4},  // Error -> failed show; Interstitial -> interstitial
+        {4, 0, 6},  // (no action 4); Banner -> banner
+        {5, 0, 0},  // past the members
+        {7, 0, 0}, {-1, 0, 0}, {INT_MIN, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);

@@ -176,7 +176,8 @@ TEST_F(BootRunTest, ASessionReachesTheAnalyticsFileWithItsLevelNumbersAndTheSoci
     std::vector<std::string> social;
     for (const Json& line : ReadJsonLines(socialFile)) {
         if (line["call"] == "isInitialized") continue;  // the queries, with their answers
-        social.push_back(line["call"].get<std::string>() + (line.contains("enabled") ? "(" + line["enabled"].dump() + ")" : ""));
+        social.push_back(line["call"].get<std::string>() +
+                         (line.contains("enabled") ? "(" + line["enabled"].dump() + ")" : ""));
         EXPECT_EQ(line["session"], analytics.front()["session"]);
     }
     EXPECT_EQ(social, (std::vector<std::string>{"initialize", "initializeCompleted", "activateApp",

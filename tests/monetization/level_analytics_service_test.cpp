@@ -1,9 +1,9 @@
 // The level analytics service: which records are reported, with which number,
 // and what happens without collaborators or after teardown.
+#include "monetization/level_analytics_service.h"
 #include "foundation/message_bus.h"
 #include "levelflow/level_events.h"
 #include "levelflow/level_records.h"
-#include "monetization/level_analytics_service.h"
 #include "monetization/sdk_analytics.h"
 #include "monetization_fixture.h"
 
@@ -64,7 +64,8 @@ TEST_F(LevelAnalyticsServiceTest, OnlyStartSuccessAndFailAreReportedWithTheNumbe
     TukLevelEvents::OnSuccess success;
     success.EffectsPlayerPosition = eng::Vector3(1, 2, 3);  // the record's own contents are not read
     TevMessageBus::Publish(success);
-    EXPECT_EQ(analytics->progressions(), (Progressions{{3, "Level-4"}, {1, "Level-4"}, {1, "Level-7"}, {2, "Level-7"}}));
+    EXPECT_EQ(analytics->progressions(),
+              (Progressions{{3, "Level-4"}, {1, "Level-4"}, {1, "Level-7"}, {2, "Level-7"}}));
     EXPECT_EQ(analytics->calls().size(), 4u);
 }
 

@@ -21,10 +21,10 @@
 namespace monetest {
 namespace {
 
-using tev::TevLocalRandomUserController;
-using tev::TevRandomUserApiRestClient;
 using testnet::Answer;
 using testnet::LocalServer;
+using tev::TevLocalRandomUserController;
+using tev::TevRandomUserApiRestClient;
 
 constexpr float kFrame = 0.0625f;  // exact in binary, so summed game times stay exact
 
@@ -32,9 +32,9 @@ std::string Png(int w, int h) {
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4, 0);
     for (std::size_t i = 0; i < rgba.size(); i += 4) rgba[i] = 255, rgba[i + 3] = 255;  // red
     std::string out;
-    stbi_write_png_to_func(
-        [](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size); },
-        &out, w, h, 4, rgba.data(), w * 4);
+    stbi_write_png_to_func([](void* ctx, void* data,
+                              int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size); },
+                           &out, w, h, 4, rgba.data(), w * 4);
     return out;
 }
 
@@ -229,17 +229,27 @@ TEST_F(RandomUserTest, APlainHttpPictureAddressAndAnOversizedBodyAreRefused) {
     // Addresses with control characters (JSON escapes in the answer): the text stays one printable line.
     const std::string httpsWithBreak = "https://127.0.0.1:" + std::to_string(tls.port()) + "/a\\nb.png";
     const std::vector<Case> cases = {
-        {"http picture", "/api-http", Answering(httpPicture),
-         "refused picture address '" + httpPicture + "': only https addresses are allowed", {"/api-http"}},
-        {"http picture with control characters", "/api-ctl",
+        {"http picture",
+         "/api-http",
+         Answering(httpPicture),
+         "refused picture address '" + httpPicture + "': only https addresses are allowed",
+         {"/api-http"}},
+        {"http picture with control characters",
+         "/api-ctl",
          Answering(R"(http://x/\nERROR: forged\r\u001b[2J\u00e9.png)"),
          "refused picture address 'http://x/ ERROR: forged  [2J??.png': only https addresses are allowed",
          {"/api-ctl"}},
-        {"https picture with a line break", "/api-https-ctl", Answering(httpsWithBreak),
+        {"https picture with a line break",
+         "/api-https-ctl",
+         Answering(httpsWithBreak),
          "refused address 'https://127.0.0.1:" + std::to_string(tls.port()) + "/a b.png': not a valid address (",
-         {"/api-https-ctl"}, true},
-        {"oversized picture", "/api-big", Answering(tls.url("/big.png")),
-         "the answer is larger than the limit of 65536 bytes", {"/api-big", "/big.png"}},
+         {"/api-https-ctl"},
+         true},
+        {"oversized picture",
+         "/api-big",
+         Answering(tls.url("/big.png")),
+         "the answer is larger than the limit of 65536 bytes",
+         {"/api-big", "/big.png"}},
         {"oversized answer", "/big-api", "", "the answer is larger than the limit of 65536 bytes", {"/big-api"}},
     };
     for (const Case& c : cases) {
@@ -280,7 +290,8 @@ TEST_F(RandomUserTest, APauseThatIsNotFiniteIsRefusedWithOneErrorLine) {
         ASSERT_EQ(log->Count(eng::LogLevel::Error), 1u);
         EXPECT_EQ(log->entries().back().message,
                   "TevRandomUserApiRestClient: waitSeconds must be a finite number of seconds (or -1 for no pause), "
-                  "got " + std::string(std::isnan(wait) ? "nan" : "inf") + "; the routine does not start");
+                  "got " +
+                      std::string(std::isnan(wait) ? "nan" : "inf") + "; the routine does not start");
     }
 }
 
@@ -417,9 +428,9 @@ protected:
         }
     }
     void Start(float waitSeconds) {
-        controller->StartRoutine(controller->GetRandomUserPictureRoutine(
-            [this](eng::Sprite* s) { picks.push_back(s); },
-            [this](const std::string&) { ++errorCalls; }, waitSeconds));
+        controller->StartRoutine(controller->GetRandomUserPictureRoutine([this](eng::Sprite* s) { picks.push_back(s); },
+                                                                         [this](const std::string&) { ++errorCalls; },
+                                                                         waitSeconds));
     }
     int IndexOf(const eng::Sprite* s) const {
         for (std::size_t i = 0; i < sprites.size(); ++i)

@@ -129,8 +129,7 @@ TEST_F(DebugDrawTest, ShapesKeepTheirColourAndMeshesArePlacedInTheWorld) {
     DebugDraw::SetColor(Color::Green());
     DebugDraw::Sphere({0, 1, 0}, 0.5f);
     // One good triangle, one with an index outside the vertices, one left over index.
-    DebugDraw::Mesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2, 0, 1, 3, 2},
-                    eng::Matrix4x4::Translate({10, 0, 0}));
+    DebugDraw::Mesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2, 0, 1, 3, 2}, eng::Matrix4x4::Translate({10, 0, 0}));
 
     const std::vector<DebugShape>& shapes = DebugDraw::Shapes();
     ASSERT_EQ(shapes.size(), 4u);

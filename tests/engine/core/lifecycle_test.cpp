@@ -194,8 +194,12 @@ TEST(FrameOrder, PhasesRunInTheDocumentedOrder) {
         void OnLateFrame() override { out->push_back("late-hook"); }
     };
     using eng::Phase;
-    for (auto [phase, name] : {std::pair{Phase::Draw, "draw"}, {Phase::EndOfFrame, "end"}, {Phase::Tween, "tween"},
-                               {Phase::Frame, "timers"}, {Phase::FixedStep, "fixed"}, {Phase::Input, "input"}}) {
+    for (auto [phase, name] : {std::pair{Phase::Draw, "draw"},
+                               {Phase::EndOfFrame, "end"},
+                               {Phase::Tween, "tween"},
+                               {Phase::Frame, "timers"},
+                               {Phase::FixedStep, "fixed"},
+                               {Phase::Input, "input"}}) {
         engine.AddPhaseCallback(phase, 100, [&order, n = std::string(name)] { order.push_back(n); });
     }
     auto& h = SceneObject::Create("H")->AddComponent<Hooks>();

@@ -99,18 +99,24 @@ TEST_F(LookupsTest, TheTypeIndexFollowsEveryStructureChange) {
         void (*change)(SceneObject*, SceneObject*, SceneObject*, SceneObject*);
     } steps[] = {
         {"initial", [](SceneObject*, SceneObject*, SceneObject*, SceneObject*) {}},
-        {"reparent", [](SceneObject* a, SceneObject* b, SceneObject*, SceneObject*) { b->transform().SetParent(&a->transform()); }},
-        {"sibling order", [](SceneObject*, SceneObject* b, SceneObject*, SceneObject*) { b->transform().SetAsFirstSibling(); }},
+        {"reparent",
+         [](SceneObject* a, SceneObject* b, SceneObject*, SceneObject*) { b->transform().SetParent(&a->transform()); }},
+        {"sibling order",
+         [](SceneObject*, SceneObject* b, SceneObject*, SceneObject*) { b->transform().SetAsFirstSibling(); }},
         {"deactivate", [](SceneObject*, SceneObject*, SceneObject* c, SceneObject*) { c->SetActive(false); }},
         {"added", [](SceneObject* a, SceneObject*, SceneObject*, SceneObject*) { a->AddComponent<LateFramed>(); }},
-        {"new root", [](SceneObject*, SceneObject*, SceneObject*, SceneObject*) { SceneObject::Create("E")->AddComponent<Framed>(); }},
+        {"new root", [](SceneObject*, SceneObject*, SceneObject*,
+                        SceneObject*) { SceneObject::Create("E")->AddComponent<Framed>(); }},
         {"reactivate", [](SceneObject*, SceneObject*, SceneObject* c, SceneObject*) { c->SetActive(true); }},
-        {"unparent", [](SceneObject*, SceneObject*, SceneObject* c, SceneObject*) { c->transform().SetParent(nullptr); }},
-        {"destroyed", [](SceneObject*, SceneObject* b, SceneObject*, SceneObject*) {
+        {"unparent",
+         [](SceneObject*, SceneObject*, SceneObject* c, SceneObject*) { c->transform().SetParent(nullptr); }},
+        {"destroyed",
+         [](SceneObject*, SceneObject* b, SceneObject*, SceneObject*) {
              Object::Destroy(b);
              Engine::Current().Step(0.01f);
          }},
-        {"component destroyed", [](SceneObject*, SceneObject*, SceneObject*, SceneObject* d) {
+        {"component destroyed",
+         [](SceneObject*, SceneObject*, SceneObject*, SceneObject* d) {
              Object::Destroy(d->GetComponent<LateFramed>());
              Engine::Current().Step(0.01f);
          }},
@@ -217,7 +223,8 @@ TEST(SceneTeardownTest, ManyRootsGoInOrderAndLeaveNoneBehind) {
         std::vector<SceneObject*> left;
         for (int i = 1; i < kRoots; i += 2) left.push_back(roots[static_cast<std::size_t>(i)]);
         roots = left;
-        for (std::size_t i = 0; i < roots.size(); ++i) roots[i]->GetComponent<TeardownRecorder>()->index = static_cast<int>(i);
+        for (std::size_t i = 0; i < roots.size(); ++i)
+            roots[i]->GetComponent<TeardownRecorder>()->index = static_cast<int>(i);
     }  // the engine's end tears down the rest
     ASSERT_EQ(order.size(), roots.size());
     for (std::size_t i = 0; i < order.size(); ++i) ASSERT_EQ(order[i], static_cast<int>(i));
@@ -270,16 +277,37 @@ TEST(TransformKeptValuesTest, MatchAFreshChainAfterEveryChange) {
         std::function<void()> apply;
     } changes[] = {
         {"initial", [] {}},
-        {"root moved", [&] { ta.SetPosition({1, 2, 3}); }},
+        {"root moved",
+         [&] {
+             ta.SetPosition({1, 2, 3});
+         }},
         {"middle turned", [&] { tb.SetLocalRotation(Quaternion::Euler(10, 20, 30)); }},
-        {"root scaled", [&] { ta.SetLocalScale({1.5f, 0.5f, 2}); }},
-        {"leaf moved in world", [&] { tc.SetPosition({-1, 0.5f, 4}); }},
+        {"root scaled",
+         [&] {
+             ta.SetLocalScale({1.5f, 0.5f, 2});
+         }},
+        {"leaf moved in world",
+         [&] {
+             tc.SetPosition({-1, 0.5f, 4});
+         }},
         {"leaf turned in world", [&] { tc.SetRotation(Quaternion::Euler(0, 45, 0)); }},
-        {"middle rotated in place", [&] { tb.Rotate({0, 30, 0}); }},
-        {"middle translated", [&] { tb.Translate({0.5f, 0, 0}); }},
+        {"middle rotated in place",
+         [&] {
+             tb.Rotate({0, 30, 0});
+         }},
+        {"middle translated",
+         [&] {
+             tb.Translate({0.5f, 0, 0});
+         }},
         {"middle reparented", [&] { tb.SetParent(&other->transform()); }},
-        {"root changed after the move", [&] { ta.SetLocalPosition({9, 9, 9}); }},
-        {"other root turned", [&] { other->transform().SetLocalEulerAngles({0, 90, 0}); }},
+        {"root changed after the move",
+         [&] {
+             ta.SetLocalPosition({9, 9, 9});
+         }},
+        {"other root turned",
+         [&] {
+             other->transform().SetLocalEulerAngles({0, 90, 0});
+         }},
         {"middle to the root", [&] { tb.SetParent(nullptr, false); }},
     };
     for (const auto& ch : changes) {

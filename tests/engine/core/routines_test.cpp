@@ -42,9 +42,9 @@ TEST(Routines, ResumeRulesForEachWait) {
     engine.Step(0.05f);  // frame 1
     r.StartRoutine(r.Waits());
     EXPECT_EQ(r.steps, (std::vector<std::string>{"start@1"}));  // runs at once to its first wait
-    engine.Step(0.05f);  // frame 2: next frame
-    engine.Step(0.05f);  // frame 3: 0.05 s waited
-    engine.Step(0.05f);  // frame 4: 0.10 s waited
+    engine.Step(0.05f);                                         // frame 2: next frame
+    engine.Step(0.05f);                                         // frame 3: 0.05 s waited
+    engine.Step(0.05f);                                         // frame 4: 0.10 s waited
     EXPECT_EQ(r.steps, (std::vector<std::string>{"start@1", "next@2", "seconds@4"}));
     engine.Run(3, 0.05f);
     r.flag = true;

@@ -53,8 +53,9 @@ protected:
     }
     void TearDown() override { g_events = nullptr; }
 
-    std::map<std::string, std::vector<std::string>> contents{
-        {"Boot", {"Services"}}, {"Level0", {"Snake", "Human"}}, {"Level1", {"Wall"}}};
+    std::map<std::string, std::vector<std::string>> contents{{"Boot", {"Services"}},
+                                                             {"Level0", {"Snake", "Human"}},
+                                                             {"Level1", {"Wall"}}};
     std::vector<std::string> events;
     Engine engine;
 };

@@ -153,7 +153,8 @@ TEST_F(PreferencesTest, BrokenFileIsMovedAsideWithOneErrorAndTheStoreStartsEmpty
         {"int of 2^63", "{\"a\": {\"int\": 9223372036854775808}}", "entry \"a\" is not a 32-bit integer"},
         {"int past 2^64", "{\"a\": {\"int\": 99999999999999999999999}}", "entry \"a\" is not a 32-bit integer"},
         {"nested deep", std::string(100000, '[') + std::string(100000, ']'), "is not a JSON object of entries"},
-        {"far too large", "{\"a\": {\"string\": \"" + std::string(eng::FilePreferencesBackend::kMaxFileBytes, 'x') + "\"}}",
+        {"far too large",
+         "{\"a\": {\"string\": \"" + std::string(eng::FilePreferencesBackend::kMaxFileBytes, 'x') + "\"}}",
          "is larger than 1048576 bytes"},
     };
     int n = 0;
@@ -225,8 +226,8 @@ TEST_F(PreferencesTest, AFileThatIsALinkIsReadAndSavedThroughIt) {
     namespace fs = std::filesystem;
     struct Case {
         const char* what;
-        fs::path target;                 // where prefs.json leads, "" for a chain of two links
-        bool exists;                     // the target holds a store before the run
+        fs::path target;  // where prefs.json leads, "" for a chain of two links
+        bool exists;      // the target holds a store before the run
     };
     const Case cases[] = {
         {"an absolute link", "", true},
@@ -293,7 +294,8 @@ TEST_F(PreferencesTest, AFileThatIsALinkIsReadAndSavedThroughIt) {
     EXPECT_TRUE(Preferences::lastWriteFailed());
     EXPECT_TRUE(log->Contains(eng::LogLevel::Error, "Preferences file '" + file.string() +
                                                         "' could not be written (create a temporary file beside its "
-                                                        "target '" + (base / "later" / "kept.json").string() +
+                                                        "target '" +
+                                                        (base / "later" / "kept.json").string() +
                                                         "': No such file or directory)"))
         << LogText();
     fs::create_directories(base / "later");

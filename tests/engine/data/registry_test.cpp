@@ -136,7 +136,8 @@ TEST_F(RegistryTest, ReadFormsAndTheirErrors) {
         {ReadError<Bits>("[\"A\", 2]"), "[1]: expected a member name of datatest::Bits, got 2"},
         {ReadError<eng::Vector3>("[1, 2]"), ": expected [x, y, z], got a list of 2"},
         {ReadError<eng::Vector2Int>("[1, 2.5]"), "[1]: expected an integer, got 2.5"},
-        {ReadError<eng::Quaternion>("[1, 2]"), ": expected [x, y, z, w], Euler angles [x, y, z] or {\"euler\": [x, y, z]}, got a list of 2"},
+        {ReadError<eng::Quaternion>("[1, 2]"),
+         ": expected [x, y, z, w], Euler angles [x, y, z] or {\"euler\": [x, y, z]}, got a list of 2"},
         {ReadError<eng::LayerMask>("[\"Wall\", \"Sky\"]"), "[1]: unknown layer 'Sky'"},
         {ReadError<std::vector<int>>("{}"), ": expected a list, got an object"},
         {ReadError<Stats>("{\"hp\": 1, \"mana\": 2}"), ": unknown field 'mana' (fields: hp, armor, tags)"},
@@ -149,7 +150,9 @@ class Reserved : public eng::Component {
 public:
     int type = 0;
     int other = 0;
-    static void Bind(eng::TypeBinder<Reserved>& b) { b.Field("type", &Reserved::type).Field("other", &Reserved::other); }
+    static void Bind(eng::TypeBinder<Reserved>& b) {
+        b.Field("type", &Reserved::type).Field("other", &Reserved::other);
+    }
 };
 
 TEST_F(RegistryTest, FieldNamesTheFileFormatUsesAreRefusedWithAnError) {
@@ -181,12 +184,12 @@ struct BadFormerNames {
     int a = 0;
     int b = 0;
     static void Bind(eng::TypeBinder<BadFormerNames>& b) {
-        b.FormerName("first")                                     // names no field
+        b.FormerName("first")  // names no field
             .Field("a", &BadFormerNames::a)
-            .FormerName("a")                                      // the field's own name
+            .FormerName("a")  // the field's own name
             .Field("b", &BadFormerNames::b)
             .FormerName("old")
-            .Field("old", &BadFormerNames::a);                    // a field under a taken former name
+            .Field("old", &BadFormerNames::a);  // a field under a taken former name
     }
 };
 

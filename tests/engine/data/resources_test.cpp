@@ -103,7 +103,8 @@ TEST_F(ResourcesTest, BrokenFilesAreReportedOnceWithFileAndReason) {
 }
 
 TEST_F(ResourcesTest, PathsThatLeaveTheResourcesFolderAreRefused) {
-    for (const char* path : {"../Scenes/every_kind", "/etc/passwd", "Prefabs/../../Scenes/every_kind", "Prefabs\\Human"}) {
+    for (const char* path :
+         {"../Scenes/every_kind", "/etc/passwd", "Prefabs/../../Scenes/every_kind", "Prefabs\\Human"}) {
         SCOPED_TRACE(path);
         log->Clear();
         EXPECT_EQ(Resources::LoadObject(path), nullptr);
@@ -122,16 +123,17 @@ TEST_F(ResourcesTest, BuiltinsAndOtherFileKindsComeFromRegisteredHooks) {
         t->text = "built in";
         return t;
     });
-    Resources::RegisterFileLoader(".txt", [](const std::filesystem::path& file, const std::string& path,
-                                             std::string& error) -> std::unique_ptr<eng::Object> {
-        if (path != "Texts/hello") {
-            error = "unexpected";
-            return nullptr;
-        }
-        auto t = std::make_unique<TextAsset>();
-        t->text = ReadText(file);
-        return t;
-    });
+    Resources::RegisterFileLoader(".txt",
+                                  [](const std::filesystem::path& file, const std::string& path,
+                                     std::string& error) -> std::unique_ptr<eng::Object> {
+                                      if (path != "Texts/hello") {
+                                          error = "unexpected";
+                                          return nullptr;
+                                      }
+                                      auto t = std::make_unique<TextAsset>();
+                                      t->text = ReadText(file);
+                                      return t;
+                                  });
     auto* builtin = Resources::Load<TextAsset>("builtin/TestThing");
     ASSERT_NE(builtin, nullptr);
     EXPECT_EQ(builtin->text, "built in");

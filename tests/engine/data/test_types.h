@@ -22,7 +22,9 @@ struct Stats {
     int hp = 1;
     float armor = 0.0f;
     std::vector<std::string> tags;
-    static void Bind(eng::TypeBinder<Stats>& b) { b.Field("hp", &Stats::hp).Field("armor", &Stats::armor).Field("tags", &Stats::tags); }
+    static void Bind(eng::TypeBinder<Stats>& b) {
+        b.Field("hp", &Stats::hp).Field("armor", &Stats::armor).Field("tags", &Stats::tags);
+    }
 };
 
 class IEdible {

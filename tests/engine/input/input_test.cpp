@@ -39,12 +39,24 @@ TEST_F(InputTest, KeyHeldDownAndUpPerFrame) {
     Script("frames 3-5: key W\nframe 8: key Space   # a single-frame press\n");
     const std::vector<std::pair<KeyCode, std::vector<KeyFrame>>> expected = {
         {KeyCode::W,
-         {{false, false, false}, {false, false, false}, {true, true, false}, {true, false, false},
-          {true, false, false}, {false, false, true}, {false, false, false}, {false, false, false},
+         {{false, false, false},
+          {false, false, false},
+          {true, true, false},
+          {true, false, false},
+          {true, false, false},
+          {false, false, true},
+          {false, false, false},
+          {false, false, false},
           {false, false, false}}},
         {KeyCode::Space,
-         {{false, false, false}, {false, false, false}, {false, false, false}, {false, false, false},
-          {false, false, false}, {false, false, false}, {false, false, false}, {true, true, false},
+         {{false, false, false},
+          {false, false, false},
+          {false, false, false},
+          {false, false, false},
+          {false, false, false},
+          {false, false, false},
+          {false, false, false},
+          {true, true, false},
           {false, false, true}}},
     };
     for (int frame = 1; frame <= 9; ++frame) {
@@ -165,9 +177,9 @@ TEST_F(InputTest, MouseClickAndDragFromScript) {
         Vector2 pos;
     };
     const std::vector<Expect> frames = {
-        {false, false, false, {0, 0}},  {true, true, false, {270, 480}}, {false, false, true, {270, 480}},
-        {false, false, false, {270, 480}}, {true, true, false, {0, 0}},  {true, false, false, {10, 5}},
-        {true, false, false, {20, 10}}, {false, false, true, {20, 10}},
+        {false, false, false, {0, 0}},     {true, true, false, {270, 480}}, {false, false, true, {270, 480}},
+        {false, false, false, {270, 480}}, {true, true, false, {0, 0}},     {true, false, false, {10, 5}},
+        {true, false, false, {20, 10}},    {false, false, true, {20, 10}},
     };
     for (std::size_t i = 0; i < frames.size(); ++i) {
         engine.Step(kDt);
@@ -183,8 +195,10 @@ TEST_F(InputTest, MouseClickAndDragFromScript) {
 
 TEST_F(InputTest, TouchDragInterpolatesAndEnds) {
     Script("frames 1-3: touch 2 drag 100 100 -> 140 100\n");
-    const std::vector<std::pair<TouchPhase, float>> frames = {
-        {TouchPhase::Began, 100}, {TouchPhase::Moved, 120}, {TouchPhase::Moved, 140}, {TouchPhase::Ended, 140}};
+    const std::vector<std::pair<TouchPhase, float>> frames = {{TouchPhase::Began, 100},
+                                                              {TouchPhase::Moved, 120},
+                                                              {TouchPhase::Moved, 140},
+                                                              {TouchPhase::Ended, 140}};
     for (const auto& [phase, x] : frames) {
         engine.Step(kDt);
         ASSERT_EQ(Input::touchCount(), 1);
@@ -195,9 +209,10 @@ TEST_F(InputTest, TouchDragInterpolatesAndEnds) {
 
 TEST_F(InputTest, AHugeRangeIsOneStepFedFrameByFrame) {
     // A billion frames of drag and mouse move: a handful of steps, not one per frame.
-    auto script = Script("frames 1-1000000000: touch 0 drag 0 0 -> 1000000000 0\n"
-                         "frames 2-1000000000: mouse 0 0 -> 999999998 0\n"
-                         "frames 1-1000000000: key Space\n");
+    auto script = Script(
+        "frames 1-1000000000: touch 0 drag 0 0 -> 1000000000 0\n"
+        "frames 2-1000000000: mouse 0 0 -> 999999998 0\n"
+        "frames 1-1000000000: key Space\n");
     ASSERT_TRUE(script);
     EXPECT_LE(script->steps().size(), 6u);
     EXPECT_EQ(script->lastFrame(), 1000000001);
@@ -318,7 +333,8 @@ TEST(InputScriptErrors, TheBadWordIsQuotedShortAndPrintable) {
          "'" + std::string(40, 'Q') + "...' is not a key name"},
         {"a NUL inside a key name", std::string("frame 1: key Sp\0ace\n", 20), "'Sp ace' is not a key name"},
         {"an escape and bytes outside ASCII in a command", "frame 1: \x1b[31mjump\xc3\xa9\n",
-         "unknown command ' [31mjump?" "?'"},
+         "unknown command ' [31mjump?"
+         "?'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

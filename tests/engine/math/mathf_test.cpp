@@ -8,8 +8,8 @@ TEST(Mathf, AngleWrapping) {
     struct Case {
         float current, target, delta;
     } deltas[] = {
-        {0, 180, 180},  {0, -180, 180}, {0, 190, -170}, {10, -10, -20}, {350, 10, 20},
-        {0, 540, 180},  {0, -181, 179}, {0, 360, 0},    {720, 0, 0},    {-90, 90, 180},
+        {0, 180, 180}, {0, -180, 180}, {0, 190, -170}, {10, -10, -20}, {350, 10, 20},
+        {0, 540, 180}, {0, -181, 179}, {0, 360, 0},    {720, 0, 0},    {-90, 90, 180},
     };
     for (const Case& c : deltas) {
         EXPECT_NEAR(Mathf::DeltaAngle(c.current, c.target), c.delta, 1e-4f) << c.current << " -> " << c.target;
@@ -38,8 +38,8 @@ TEST(Mathf, RoundsHalfToEven) {
     struct Case {
         float in;
         float out;
-    } cases[] = {{0.5f, 0}, {1.5f, 2}, {2.5f, 2}, {3.5f, 4}, {-0.5f, 0}, {-1.5f, -2}, {-2.5f, -2},
-                 {2.4f, 2}, {2.6f, 3}, {-2.6f, -3}, {7, 7}};
+    } cases[] = {{0.5f, 0},   {1.5f, 2}, {2.5f, 2}, {3.5f, 4},   {-0.5f, 0}, {-1.5f, -2},
+                 {-2.5f, -2}, {2.4f, 2}, {2.6f, 3}, {-2.6f, -3}, {7, 7}};
     for (const Case& c : cases) {
         EXPECT_EQ(Mathf::Round(c.in), c.out) << c.in;
         EXPECT_EQ(Mathf::RoundToInt(c.in), static_cast<int>(c.out)) << c.in;
@@ -52,7 +52,7 @@ TEST(Mathf, ComparisonsAndInterpolation) {
     EXPECT_TRUE(Mathf::Approximately(1.0f, 1.0f + 1e-7f));
     EXPECT_FALSE(Mathf::Approximately(1.0f, 1.00001f));
     EXPECT_TRUE(Mathf::Approximately(0.0f, 0.0f));
-    EXPECT_TRUE(Mathf::Approximately(0.0f, 1e-44f));   // within eight of the smallest float
+    EXPECT_TRUE(Mathf::Approximately(0.0f, 1e-44f));  // within eight of the smallest float
     EXPECT_FALSE(Mathf::Approximately(0.0f, 1e-40f));
     EXPECT_FALSE(Mathf::Approximately(0.0f, 1e-30f));
     EXPECT_TRUE(Mathf::Approximately(1e6f, 1e6f + 0.5f));

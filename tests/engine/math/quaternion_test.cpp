@@ -33,9 +33,9 @@ TEST(Quaternion, EulerAppliesZThenXThenY) {
         RotateAbout(RotateAbout(RotateAbout(v, Vector3::Forward(), 60), Vector3::Right(), 30), Vector3::Up(), 45);
     EXPECT_TRUE(Near(q * v, expected));
     // Another order gives a different rotation, so the check above is meaningful.
-    EXPECT_FALSE(SameRotation(q, Quaternion::AngleAxis(60, Vector3::Forward()) *
-                                     Quaternion::AngleAxis(30, Vector3::Right()) *
-                                     Quaternion::AngleAxis(45, Vector3::Up())));
+    EXPECT_FALSE(
+        SameRotation(q, Quaternion::AngleAxis(60, Vector3::Forward()) * Quaternion::AngleAxis(30, Vector3::Right()) *
+                            Quaternion::AngleAxis(45, Vector3::Up())));
 }
 
 TEST(Quaternion, EulerAnglesRoundTrip) {
@@ -43,11 +43,8 @@ TEST(Quaternion, EulerAnglesRoundTrip) {
     struct Exact {
         Vector3 in, out;
     } exact[] = {
-        {{0, 0, 0}, {0, 0, 0}},
-        {{30, 45, 60}, {30, 45, 60}},
-        {{-30, -45, -60}, {330, 315, 300}},
-        {{10, 370, 720}, {10, 10, 0}},
-        {{89, 200, 359}, {89, 200, 359}},
+        {{0, 0, 0}, {0, 0, 0}},        {{30, 45, 60}, {30, 45, 60}},     {{-30, -45, -60}, {330, 315, 300}},
+        {{10, 370, 720}, {10, 10, 0}}, {{89, 200, 359}, {89, 200, 359}},
     };
     for (const Exact& c : exact) {
         const Vector3 e = Quaternion::Euler(c.in).eulerAngles();
@@ -56,8 +53,8 @@ TEST(Quaternion, EulerAnglesRoundTrip) {
         }
     }
     // Any input, the gimbal cases included, gives angles that rebuild the same rotation.
-    const Vector3 any[] = {{90, 30, 0},     {-90, 30, 40},     {89.999f, -97.5f, -270}, {-89.99f, 10, 20},
-                           {180, 0, 0},     {135, 250, -80},   {270, 1, 1},             {90.001f, 45, 45}};
+    const Vector3 any[] = {{90, 30, 0},     {-90, 30, 40}, {89.999f, -97.5f, -270}, {-89.99f, 10, 20}, {180, 0, 0},
+                           {135, 250, -80}, {270, 1, 1},   {90.001f, 45, 45}};
     for (const Vector3& in : any) {
         const Quaternion q = Quaternion::Euler(in);
         const Vector3 e = q.eulerAngles();
@@ -102,7 +99,7 @@ TEST(Quaternion, FromToRotation) {
     struct Case {
         Vector3 from, to;
     } cases[] = {
-        {{1, 0, 0}, {0, 1, 0}}, {{0, 0, 1}, {0, 0, 1}}, {{0, 0, 1}, {0, 0, -5}},
+        {{1, 0, 0}, {0, 1, 0}},  {{0, 0, 1}, {0, 0, 1}},     {{0, 0, 1}, {0, 0, -5}},
         {{1, 0, 0}, {-1, 0, 0}}, {{1, 2, 3}, {-3, 0.5f, 2}},
     };
     for (const Case& c : cases) {

@@ -12,8 +12,8 @@ TEST(Vector, EqualityUsesSquaredDifferenceBelowOneEMinusFiveSquared) {
     } cases[] = {
         {{0, 0, 0}, {9e-6f, 0, 0}, true},
         {{0, 0, 0}, {1.01e-5f, 0, 0}, false},
-        {{0, 0, 0}, {0.7e-5f, 0.7e-5f, 0}, true},      // squared 9.8e-11
-        {{0, 0, 0}, {0.71e-5f, 0.71e-5f, 0}, false},   // squared 1.008e-10
+        {{0, 0, 0}, {0.7e-5f, 0.7e-5f, 0}, true},     // squared 9.8e-11
+        {{0, 0, 0}, {0.71e-5f, 0.71e-5f, 0}, false},  // squared 1.008e-10
         {{5, -3, 2}, {5, -3, 2.000005f}, true},
         {{5, -3, 2}, {5, -3, 2.0001f}, false},
     };

@@ -84,8 +84,8 @@ TEST_F(AnimatorTest, UnknownNamesAndWrongKindsAreIgnoredWithOneWarningEach) {
     eng::ScopedLogCapture log;
     a.SetBool("Flying", true);
     a.SetBool("Flying", true);
-    a.SetFloat(0, 1.0f);        // an uninitialised hash
-    a.SetTrigger("Running");    // a bool, not a trigger
+    a.SetFloat(0, 1.0f);           // an uninitialised hash
+    a.SetTrigger("Running");       // a bool, not a trigger
     a.SetInteger("MoveSpeed", 4);  // a float, not an integer
     EXPECT_FALSE(a.GetBool("Flying"));
     EXPECT_FALSE(a.GetBool("Running"));
@@ -100,8 +100,7 @@ TEST_F(AnimatorTest, UnknownNamesAndWrongKindsAreIgnoredWithOneWarningEach) {
 TEST_F(AnimatorTest, AuthoredParametersKeepOrderKindsAndDefaults) {
     Animator& a = SceneObject::Create("Head")->AddComponent<Animator>();
     media_test::TableContext ctx;
-    media_test::ReadSettings(a, "Animator",
-                             eng::Json::parse(R"({"parameters": [
+    media_test::ReadSettings(a, "Animator", eng::Json::parse(R"({"parameters": [
                                  {"name": "Dead", "kind": "Bool", "defaultBool": true},
                                  {"name": "Eat", "kind": "Trigger", "defaultBool": true},
                                  {"name": "Speed", "kind": "Float", "defaultFloat": 1.5},

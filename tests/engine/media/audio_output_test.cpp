@@ -96,7 +96,8 @@ TEST(AudioDiskOutput, ASourceIsHeardWhilePlayingAndSilentOnceStopped) {
         // A 440 Hz tone, half a second, looping.
         eng::AudioSamples tone;
         tone.sampleRate = 22050;
-        for (int i = 0; i < 11025; ++i) tone.data.push_back(0.5f * std::sin(2.0f * 3.14159265f * 440.0f * i / 22050.0f));
+        for (int i = 0; i < 11025; ++i)
+            tone.data.push_back(0.5f * std::sin(2.0f * 3.14159265f * 440.0f * i / 22050.0f));
         auto* clip = engine.CreateAsset<eng::AudioClip>();
         clip->SetSamples(std::move(tone));
         AudioSource& s = eng::SceneObject::Create("Tone")->AddComponent<AudioSource>();
@@ -144,7 +145,6 @@ TEST(AudioDiskOutput, ASourceIsHeardWhilePlayingAndSilentOnceStopped) {
     for (std::size_t i = out.size() - 2 * 4096; i < out.size(); ++i)
         ASSERT_EQ(out[i], 0.0f) << "still heard after stopping, at " << i;
 }
-
 
 // A source that ends while the mixer plays it fades out over a few
 // milliseconds, whether it is stopped, paused, disabled or destroyed: a
@@ -224,7 +224,6 @@ TEST(AudioDiskOutput, ASourceThatEndsFadesOutOverAFewMillisecondsInsteadOfCuttin
     // A 2 ms fade of the level moves it by level / 88 a frame at most.
     EXPECT_LT(steepest, kLevel / (0.002f * kRate)) << "a step between two frames clicks";
 }
-
 
 // A pause fades the voice out; the resumed source gets a voice again, even
 // when it is resumed as soon as the fade ended.

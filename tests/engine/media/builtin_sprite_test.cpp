@@ -40,8 +40,8 @@ TEST_F(CircleSpriteTest, IsAWhiteDiscWithAlphaOnlyInsideAndASmoothEdge) {
     // Corners and the middle of each side are clear, the centre is solid,
     // so the disc fills its rectangle without spilling over (also when the
     // texture is sampled with wrapping at its border).
-    for (auto [x, y] : {std::pair{0, 0}, {last, 0}, {0, last}, {last, last}, {0, mid}, {last, mid}, {mid, 0},
-                        {mid, last}})
+    for (auto [x, y] :
+         {std::pair{0, 0}, {last, 0}, {0, last}, {last, last}, {0, mid}, {last, mid}, {mid, 0}, {mid, last}})
         EXPECT_EQ(t->GetPixel(x, y).a, 0.0f) << "(" << x << ", " << y << ")";
     for (auto [x, y] : {std::pair{mid, mid}, {mid - 1, mid - 1}, {mid, n / 8}, {n / 8, mid}})
         EXPECT_EQ(t->GetPixel(x, y).a, 1.0f) << "(" << x << ", " << y << ")";

@@ -17,8 +17,8 @@ using media_test::MediaTest;
 struct PrimitiveCase {
     PrimitiveType type;
     Vector3 size;
-    bool closed;           // a closed convex solid around the origin
-    Vector3 facing;        // for open shapes: the side every face looks to
+    bool closed;     // a closed convex solid around the origin
+    Vector3 facing;  // for open shapes: the side every face looks to
 };
 
 class PrimitiveTest : public MediaTest, public ::testing::WithParamInterface<PrimitiveCase> {};
@@ -60,15 +60,14 @@ TEST_P(PrimitiveTest, SizeWindingAndNormals) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Builtin, PrimitiveTest,
-    ::testing::Values(PrimitiveCase{PrimitiveType::Plane, {10, 0, 10}, false, Vector3::Up()},
-                      PrimitiveCase{PrimitiveType::Quad, {1, 1, 0}, false, Vector3::Back()},
-                      PrimitiveCase{PrimitiveType::Cube, {1, 1, 1}, true, {}},
-                      PrimitiveCase{PrimitiveType::Sphere, {1, 1, 1}, true, {}},
-                      PrimitiveCase{PrimitiveType::Capsule, {1, 2, 1}, true, {}},
-                      PrimitiveCase{PrimitiveType::Cylinder, {1, 2, 1}, true, {}}),
-    [](const auto& info) { return std::string(Mesh::PrimitiveName(info.param.type)); });
+INSTANTIATE_TEST_SUITE_P(Builtin, PrimitiveTest,
+                         ::testing::Values(PrimitiveCase{PrimitiveType::Plane, {10, 0, 10}, false, Vector3::Up()},
+                                           PrimitiveCase{PrimitiveType::Quad, {1, 1, 0}, false, Vector3::Back()},
+                                           PrimitiveCase{PrimitiveType::Cube, {1, 1, 1}, true, {}},
+                                           PrimitiveCase{PrimitiveType::Sphere, {1, 1, 1}, true, {}},
+                                           PrimitiveCase{PrimitiveType::Capsule, {1, 2, 1}, true, {}},
+                                           PrimitiveCase{PrimitiveType::Cylinder, {1, 2, 1}, true, {}}),
+                         [](const auto& info) { return std::string(Mesh::PrimitiveName(info.param.type)); });
 
 class MeshTest : public MediaTest {};
 
@@ -101,8 +100,7 @@ TEST_F(MeshTest, BadIndexListsAreRefusedAndTheOldOneKept) {
     Mesh* fromFile = engine.CreateAsset<Mesh>();
     media_test::TableContext ctx;
     media_test::ReadSettings(*fromFile, "Mesh",
-                             eng::Json::parse(R"({"vertices": [[0,0,0],[0,0,1],[1,0,0]], "triangles": [0,1,2]})"),
-                             ctx);
+                             eng::Json::parse(R"({"vertices": [[0,0,0],[0,0,1],[1,0,0]], "triangles": [0,1,2]})"), ctx);
     ASSERT_EQ(fromFile->normals().size(), 3u);
     EXPECT_EQ(fromFile->normals()[0], Vector3::Up());
     EXPECT_EQ(fromFile->bounds().size(), Vector3(1, 0, 1));

@@ -15,8 +15,9 @@ TEST(MediaRegistration, EveryKindRegistersWithItsFieldsAndNoBindErrors) {
     using C = eng::TypeCategory;
     const Case cases[] = {
         {"Animator", C::Component, {"parameters", "speed"}},
-        {"ParticleSystem", C::Component, {"duration", "loop", "startColor", "emissionRate", "destroyWhenFinished",
-                                          "light", "lightsEnabled"}},
+        {"ParticleSystem",
+         C::Component,
+         {"duration", "loop", "startColor", "emissionRate", "destroyWhenFinished", "light", "lightsEnabled"}},
         {"AudioSource", C::Component, {"clip", "volume", "loop", "playOnAwake"}},
         {"AudioClip", C::Asset, {"length"}},
         {"Light", C::Component, {"lightType", "color", "intensity", "range"}},

@@ -35,8 +35,8 @@ class TextureTest : public MediaTest {};
 
 TEST_F(TextureTest, LoadImageKeepsTheBottomRowFirst) {
     // 2 x 2: top row red, red; bottom row blue, white.
-    const std::vector<std::uint8_t> top_first = {255, 0, 0, 255, 255, 0, 0, 255,  //
-                                                 0, 0, 255, 255, 255, 255, 255, 128};
+    const std::vector<std::uint8_t> top_first = {255, 0, 0,   255, 255, 0,   0,   255,  //
+                                                 0,   0, 255, 255, 255, 255, 255, 128};
     Texture2D* t = engine.CreateAsset<Texture2D>();
     const auto before = t->revision();
     std::string error;

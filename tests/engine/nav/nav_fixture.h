@@ -53,8 +53,6 @@ protected:
     }
 };
 
-inline float Flat(const Vector3& a, const Vector3& b) {
-    return Vector2::Distance({a.x, a.z}, {b.x, b.z});
-}
+inline float Flat(const Vector3& a, const Vector3& b) { return Vector2::Distance({a.x, a.z}, {b.x, b.z}); }
 
 }  // namespace eng::navtest

@@ -27,9 +27,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -182,11 +182,12 @@ private:
             while (!stop_ && std::chrono::steady_clock::now() < until)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             if (!stop_) {
-                write("HTTP/1.1 " + std::to_string(answer.status) + " " + Reason(answer.status) +
-                      "\r\nContent-Type: " + answer.contentType +
-                      (answer.sendLength ? "\r\nContent-Length: " + std::to_string(answer.body.size()) : std::string()) +
-                      (answer.location.empty() ? std::string() : "\r\nLocation: " + answer.location) +
-                      "\r\nConnection: close\r\n\r\n");
+                write(
+                    "HTTP/1.1 " + std::to_string(answer.status) + " " + Reason(answer.status) +
+                    "\r\nContent-Type: " + answer.contentType +
+                    (answer.sendLength ? "\r\nContent-Length: " + std::to_string(answer.body.size()) : std::string()) +
+                    (answer.location.empty() ? std::string() : "\r\nLocation: " + answer.location) +
+                    "\r\nConnection: close\r\n\r\n");
                 write(answer.body);
             }
         }

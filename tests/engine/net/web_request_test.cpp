@@ -90,21 +90,35 @@ TEST_F(WebRequestTest, RefusalsAndFailuresEndWithAResultAndAClearError) {
     };
     const std::vector<Row> rows = {
         {{"plain http", WebRequestResult::ConnectionError, "only https addresses are allowed", false},
-         plain.url("/open"), &plain, "/open"},
+         plain.url("/open"),
+         &plain,
+         "/open"},
         {{"other scheme", WebRequestResult::ConnectionError, "only https addresses are allowed", false},
-         "ftp://127.0.0.1:" + std::to_string(plain.port()) + "/open", &plain, "/open"},
-        {{"not an address", WebRequestResult::ConnectionError, "not a valid address", false}, "no address at all",
-         nullptr, ""},
+         "ftp://127.0.0.1:" + std::to_string(plain.port()) + "/open",
+         &plain,
+         "/open"},
+        {{"not an address", WebRequestResult::ConnectionError, "not a valid address", false},
+         "no address at all",
+         nullptr,
+         ""},
         {{"an address with a line break", WebRequestResult::ConnectionError, "/a b': not a valid address", false},
-         tls.url("/a\nb"), &tls, "/a\nb"},
-        {{"HTTP error status", WebRequestResult::ProtocolError, "HTTP/1.1 404 Not Found", true}, tls.url("/missing"),
-         &tls, "/missing"},
+         tls.url("/a\nb"),
+         &tls,
+         "/a\nb"},
+        {{"HTTP error status", WebRequestResult::ProtocolError, "HTTP/1.1 404 Not Found", true},
+         tls.url("/missing"),
+         &tls,
+         "/missing"},
         {{"announced body over the limit", WebRequestResult::ConnectionError,
           "the answer is larger than the limit of 4096 bytes", true},
-         tls.url("/big"), &tls, "/big"},
+         tls.url("/big"),
+         &tls,
+         "/big"},
         {{"unannounced body over the limit", WebRequestResult::ConnectionError,
           "the answer is larger than the limit of 4096 bytes", true},
-         tls.url("/big-unannounced"), &tls, "/big-unannounced"},
+         tls.url("/big-unannounced"),
+         &tls,
+         "/big-unannounced"},
         {{"timeout", WebRequestResult::ConnectionError, "timed out", true}, tls.url("/slow"), &tls, "/slow"},
     };
     for (const Row& row : rows) {
@@ -114,9 +128,9 @@ TEST_F(WebRequestTest, RefusalsAndFailuresEndWithAResultAndAClearError) {
         Finish(request);
         EXPECT_EQ(request.result(), row.expect.result) << eng::WebRequestResultName(request.result());
         EXPECT_NE(request.error().find(row.expect.errorPart), std::string::npos) << request.error();
-        EXPECT_TRUE(std::all_of(request.error().begin(), request.error().end(),
-                                [](char c) { return c >= 0x20 && c < 0x7F; }))
-            << request.error();  // one printable line
+        EXPECT_TRUE(std::all_of(request.error().begin(), request.error().end(), [](char c) {
+            return c >= 0x20 && c < 0x7F;
+        })) << request.error();  // one printable line
         if (row.server) {
             EXPECT_EQ(row.server->Count(row.path) - before, row.expect.contacted ? 1 : 0);
         }

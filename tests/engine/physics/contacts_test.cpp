@@ -132,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PairCase{"static trigger-static trigger", false, false, true, false, false, true, ""}),
     [](const ::testing::TestParamInfo<PairCase>& info) {
         std::string n = info.param.name;
-        std::replace_if(n.begin(), n.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+        std::replace_if(
+            n.begin(), n.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
         return n;
     });
 
@@ -165,7 +166,8 @@ TEST_F(PhysicsTest, PairEndsWhenColliderIsDisabledDeactivatedOrMadeTrigger) {
     const std::vector<Case> cases = {
         {"disabled", [](SceneObject&, SphereCollider& c) { c.SetEnabled(false); }, {"begin Head", "end Head"}},
         {"deactivated", [](SceneObject& o, SphereCollider&) { o.SetActive(false); }, {"begin Head", "end Head"}},
-        {"made trigger", [](SceneObject&, SphereCollider& c) { c.SetIsTrigger(true); },
+        {"made trigger",
+         [](SceneObject&, SphereCollider& c) { c.SetIsTrigger(true); },
          {"begin Head", "end Head", "enter Head"}},
         {"destroyed", [](SceneObject& o, SphereCollider&) { Object::Destroy(&o); }, {"begin Head"}},
     };

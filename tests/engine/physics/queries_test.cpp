@@ -168,7 +168,8 @@ TEST_F(PhysicsTest, OverlapNonAllocFillsCallerArrayUpToItsSizeWithoutAllocating)
         float radius;
         int expected;
     };
-    for (const Case& c : {Case{2, 10.0f, 2}, Case{4, 10.0f, 4}, Case{4, 0.5f, 1}, Case{1, 0.1f, 1}, Case{0, 10.0f, 0}}) {
+    for (const Case& c :
+         {Case{2, 10.0f, 2}, Case{4, 10.0f, 4}, Case{4, 0.5f, 1}, Case{1, 0.1f, 1}, Case{0, 10.0f, 0}}) {
         std::fill(std::begin(buffer), std::end(buffer), sentinel);
         const int n = Physics::OverlapSphereNonAlloc({0, 0, 0}, c.radius, buffer, c.size);
         EXPECT_EQ(n, c.expected) << c.size << " " << c.radius;
@@ -264,7 +265,8 @@ TEST_F(PhysicsTest, QueriesBetweenStepsSeeEveryChangeMadeBeforeThem) {
     box.size = {0.5f, 0.5f, 0.5f};
     Steps(1);
     const Vector3 probe{3.0f, 1.0f, 0.0f};
-    auto seen = [&](LayerMask mask = LayerMask::Everything(), QueryTriggerInteraction t = QueryTriggerInteraction::Collide) {
+    auto seen = [&](LayerMask mask = LayerMask::Everything(),
+                    QueryTriggerInteraction t = QueryTriggerInteraction::Collide) {
         return Physics::CheckSphere(probe, 0.3f, mask, t);
     };
     ASSERT_FALSE(seen());
@@ -273,15 +275,35 @@ TEST_F(PhysicsTest, QueriesBetweenStepsSeeEveryChangeMadeBeforeThem) {
         std::function<void()> apply;
         bool expected;
     } cases[] = {
-        {"parent moved", [&] { parent->transform().SetPosition({3.0f, 0.0f, 0.0f}); }, true},
-        {"child moved locally", [&] { child->transform().SetLocalPosition({0.0f, 3.0f, 0.0f}); }, false},
-        {"child moved back", [&] { child->transform().SetLocalPosition({0.0f, 1.0f, 0.0f}); }, true},
+        {"parent moved",
+         [&] {
+             parent->transform().SetPosition({3.0f, 0.0f, 0.0f});
+         },
+         true},
+        {"child moved locally",
+         [&] {
+             child->transform().SetLocalPosition({0.0f, 3.0f, 0.0f});
+         },
+         false},
+        {"child moved back",
+         [&] {
+             child->transform().SetLocalPosition({0.0f, 1.0f, 0.0f});
+         },
+         true},
         {"became a trigger (queries skip triggers)", [&] { box.SetIsTrigger(true); }, false},
         {"solid again", [&] { box.SetIsTrigger(false); }, true},
         {"disabled", [&] { box.SetEnabled(false); }, false},
         {"enabled", [&] { box.SetEnabled(true); }, true},
-        {"parent scaled down", [&] { parent->transform().SetLocalScale({0.1f, 0.1f, 0.1f}); }, false},
-        {"parent scaled back", [&] { parent->transform().SetLocalScale({1.0f, 1.0f, 1.0f}); }, true},
+        {"parent scaled down",
+         [&] {
+             parent->transform().SetLocalScale({0.1f, 0.1f, 0.1f});
+         },
+         false},
+        {"parent scaled back",
+         [&] {
+             parent->transform().SetLocalScale({1.0f, 1.0f, 1.0f});
+         },
+         true},
         {"reparented to the root", [&] { child->transform().SetParent(nullptr, false); }, false},
         {"reparented back", [&] { child->transform().SetParent(&parent->transform(), false); }, true},
     };

@@ -127,13 +127,13 @@ protected:
     // for a few frames and reads the screenshot.
     Picture Screenshot(const std::string& extra, bool gameAssets = false) const {
         // From the source tree: the program runs in a directory of its own.
-        const fs::path assets = fs::path(SNAKEHUNT_SOURCE_DIR) / "tests" / "engine" / "render" / "fixtures" / "debug_draw";
+        const fs::path assets =
+            fs::path(SNAKEHUNT_SOURCE_DIR) / "tests" / "engine" / "render" / "fixtures" / "debug_draw";
         const std::string assetsArg = gameAssets ? "" : " --assets '" + assets.string() + "'";
         const fs::path err = dir / "stderr.txt";
         const std::string command = "cd '" + dir.string() + "' && '" + program.string() + "'" + assetsArg +
-                                    " --frames 5 --screenshot shot.png " + extra +
-                                    " --data-dir '" + (dir / "data").string() + "' >/dev/null 2>'" +
-                                    err.string() + "'";
+                                    " --frames 5 --screenshot shot.png " + extra + " --data-dir '" +
+                                    (dir / "data").string() + "' >/dev/null 2>'" + err.string() + "'";
         const int raw = std::system(command.c_str());
         std::ifstream in(err);
         std::stringstream errors;

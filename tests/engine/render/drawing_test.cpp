@@ -1,7 +1,7 @@
 // What the window draws, read back from its frames: a tiny scene built in
 // code, drawn under Xvfb with Mesa's software GL.
-#include <filesystem>
 #include <unistd.h>
+#include <filesystem>
 
 #include "engine/physics/physics.h"
 #include "tests/engine/render/render_fixture.h"
@@ -377,13 +377,14 @@ TEST_F(Drawing, LabelsAlignInTheirRectanglesAndWrapAtTheirWidth) {
         Step();
         const Rect ink = InkBox(Frame(), white);
         ASSERT_GT(ink.width, 60) << int(c.alignment);
-        const float x = c.column == 0 ? ink.xMin() - box.xMin()
+        const float x = c.column == 0   ? ink.xMin() - box.xMin()
                         : c.column == 1 ? ink.center().x - box.center().x
                                         : box.xMax() - ink.xMax();
         EXPECT_NEAR(x, 0, 8) << "horizontally, alignment " << int(c.alignment);
         // The font's line box is a little taller than its ink.
-        const float y = c.row == 0 ? box.yMax() - ink.yMax() : c.row == 1 ? ink.center().y - box.center().y
-                                                                         : ink.yMin() - box.yMin();
+        const float y = c.row == 0   ? box.yMax() - ink.yMax()
+                        : c.row == 1 ? ink.center().y - box.center().y
+                                     : ink.yMin() - box.yMin();
         EXPECT_NEAR(y, c.row == 1 ? 0 : 8, 10) << "vertically, alignment " << int(c.alignment);
     }
 

@@ -78,7 +78,8 @@ TEST_F(FireWindow, TheDemoShowsFlamesAndCharredMeshesAndTheNextRunReadsItsGrid) 
     EXPECT_LT(before.flames, 20) << "no fire at the start";
     EXPECT_LT(before.charcoal, 20) << "nothing charred at the start";
     EXPECT_GT(burning.flames, 400) << "flames after six seconds: " << burning.flames << " / " << before.flames;
-    EXPECT_GT(burning.charcoal, 400) << "charred meshes after six seconds: " << burning.charcoal << " / " << before.charcoal;
+    EXPECT_GT(burning.charcoal, 400) << "charred meshes after six seconds: " << burning.charcoal << " / "
+                                     << before.charcoal;
 
     ASSERT_EQ(Run("--scene FireDemo --seconds 3 --log-level info", errors), 0) << errors;
     EXPECT_NE(errors.find("Fire grid of FireDemo read from"), std::string::npos) << errors;

@@ -26,8 +26,8 @@ TEST(FramePacer, WaitsOutTheTargetFrameTimeAndClampsStalls) {
     struct Case {
         const char* what;
         int target;
-        double work;        // seconds the frame took before asking for the next
-        double wantSleep;   // 0: no sleep
+        double work;       // seconds the frame took before asking for the next
+        double wantSleep;  // 0: no sleep
         double wantDelta;
     };
     const std::vector<Case> cases = {

@@ -108,11 +108,11 @@ private:
 };
 
 // Skips the test when Xvfb is missing; fails it when the display is broken.
-#define REQUIRE_DISPLAY()                                                        \
-    do {                                                                         \
-        auto& display_ = ::render_test::VirtualDisplay::Get();                   \
-        if (display_.missingProgram()) GTEST_SKIP() << display_.problem();       \
-        ASSERT_EQ(display_.problem(), "");                                       \
+#define REQUIRE_DISPLAY()                                                  \
+    do {                                                                   \
+        auto& display_ = ::render_test::VirtualDisplay::Get();             \
+        if (display_.missingProgram()) GTEST_SKIP() << display_.problem(); \
+        ASSERT_EQ(display_.problem(), "");                                 \
     } while (0)
 
 struct Rgb {

@@ -98,7 +98,8 @@ TEST_P(RopeOnGroundTest, SettledRopeTouchesTheGroundWithEveryParticle) {
     for (int k = 0; k < rope.activeParticleCount(); ++k) {
         EXPECT_EQ(touching[static_cast<std::size_t>(k)], 1) << "particle " << k;
         EXPECT_NEAR(rope.ParticlePosition(k).y, 0.05f, 0.005f) << "particle " << k;
-        const Vector4& v = solver.velocities()[static_cast<std::size_t>(rope.solverIndices()[static_cast<std::size_t>(k)])];
+        const Vector4& v =
+            solver.velocities()[static_cast<std::size_t>(rope.solverIndices()[static_cast<std::size_t>(k)])];
         EXPECT_LT(Xyz(v).magnitude(), 0.05f) << "particle " << k;
     }
     // Still one segment apart along the ground.
@@ -112,9 +113,8 @@ INSTANTIATE_TEST_SUITE_P(StaticAndKinematic, RopeOnGroundTest, ::testing::Values
 TEST_F(RopeTest, ColliderOnAnotherLayerIsIgnored) {
     BoxCollider& ground = MakeGround(false);
     ground.sceneObject().SetLayer(5);
-    Rope& rope = MakeRope("Snake", {-0.5f, 0.3f, 0.0f}, [](Rope&, RopeSolver& s) {
-        s.collisionLayers = LayerMask(~(1u << 5));
-    });
+    Rope& rope =
+        MakeRope("Snake", {-0.5f, 0.3f, 0.0f}, [](Rope&, RopeSolver& s) { s.collisionLayers = LayerMask(~(1u << 5)); });
     Steps(50);
     EXPECT_TRUE(rope.solver()->collisionContacts().empty());
     EXPECT_LT(rope.ParticlePosition(0).y, -1.0f);  // fell through
@@ -137,13 +137,13 @@ TEST_F(RopeTest, VelocitySetInBeginStepMovesTheParticlesInThatStep) {
         EXPECT_FLOAT_EQ(dt, kStep);
         seenAtBegin = Xyz(s.positions()[static_cast<std::size_t>(head)]);
         if (begins++ == 0) {
-            for (int index : rope.solverIndices()) s.velocities()[static_cast<std::size_t>(index)] = {1.0f, 0.0f, 0.0f, 0.0f};
+            for (int index : rope.solverIndices())
+                s.velocities()[static_cast<std::size_t>(index)] = {1.0f, 0.0f, 0.0f, 0.0f};
         }
     });
     // A fixed-step callback between the rope (100) and the physics world (200).
     int beginsBeforePhysics = -1;
-    const EventToken probe =
-        engine.AddPhaseCallback(Phase::FixedStep, 150, [&] { beginsBeforePhysics = begins; });
+    const EventToken probe = engine.AddPhaseCallback(Phase::FixedStep, 150, [&] { beginsBeforePhysics = begins; });
 
     engine.Step(kStep);
     engine.RemovePhaseCallback(probe);
@@ -185,8 +185,8 @@ TEST_P(RopeLengthTest, ChangesParticlesAtTheTailAndKeepsOneSubscriptionEach) {
     auto subscribe = [&](EventToken tokens[3]) {
         tokens[0] = solver.onBeginStep.Add([&](RopeSolver&, float) { ++begins; });
         tokens[1] = solver.onCollision.Add([&](RopeSolver&, const std::vector<RopeContact>&) { ++collisions; });
-        tokens[2] = solver.onParticleCollision.Add(
-            [&](RopeSolver&, const std::vector<RopeContact>&) { ++particleCollisions; });
+        tokens[2] =
+            solver.onParticleCollision.Add([&](RopeSolver&, const std::vector<RopeContact>&) { ++particleCollisions; });
     };
     EventToken tokens[3];
     subscribe(tokens);
@@ -340,8 +340,7 @@ TEST_P(RopeSmootherTest, FrameAtTheEndsLiesOnTheEndParticles) {
 INSTANTIATE_TEST_SUITE_P(Cases, RopeSmootherTest,
                          ::testing::Values(FrameCase{"StraightHead", false, 0.0f, 0},
                                            FrameCase{"StraightTail", false, 1.0f, -1},
-                                           FrameCase{"BentHead", true, 0.0f, 0},
-                                           FrameCase{"BentTail", true, 1.0f, -1},
+                                           FrameCase{"BentHead", true, 0.0f, 0}, FrameCase{"BentTail", true, 1.0f, -1},
                                            FrameCase{"ClampedBelow", false, -0.5f, 0},
                                            FrameCase{"ClampedAbove", true, 1.5f, -1}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -475,8 +474,9 @@ TEST(RopeRegistration, ComponentsAreRegisteredWithTheirSettings) {
         const char* type;
         std::vector<const char*> fields;
     } cases[] = {
-        {"RopeSolver", {"gravity", "damping", "substeps", "iterations", "contactOffset", "friction", "collisionLayers",
-                        "particleCollisions"}},
+        {"RopeSolver",
+         {"gravity", "damping", "substeps", "iterations", "contactOffset", "friction", "collisionLayers",
+          "particleCollisions"}},
         {"Rope", {"particleCount", "length", "resolution", "thickness", "mass", "direction", "selfCollisions"}},
         {"RopeCursor", {}},
         {"RopePathSmoother", {"up"}},

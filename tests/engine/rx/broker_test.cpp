@@ -22,9 +22,12 @@ struct Ping {};
 TEST(MessageBroker, DeliversInSubscriptionOrderAndStopsAfterDispose) {
     std::vector<std::string> calls;
     CompositeDisposable d;
-    d.Add(MessageBroker::Receive<Success>().Subscribe([&](const Success& s) { calls.push_back("A" + std::to_string(s.level)); }));
-    Disposable b = MessageBroker::Receive<Success>().Subscribe([&](const Success& s) { calls.push_back("B" + std::to_string(s.level)); });
-    d.Add(MessageBroker::Receive<Success>().Subscribe([&](const Success& s) { calls.push_back("C" + std::to_string(s.level)); }));
+    d.Add(MessageBroker::Receive<Success>().Subscribe(
+        [&](const Success& s) { calls.push_back("A" + std::to_string(s.level)); }));
+    Disposable b = MessageBroker::Receive<Success>().Subscribe(
+        [&](const Success& s) { calls.push_back("B" + std::to_string(s.level)); });
+    d.Add(MessageBroker::Receive<Success>().Subscribe(
+        [&](const Success& s) { calls.push_back("C" + std::to_string(s.level)); }));
 
     MessageBroker::Publish(Success{{}, 1});
     b.Dispose();

@@ -39,7 +39,7 @@ TEST_F(RxTimers, GameTimerFiresInTheFirstFrameThatReachesItsTime) {
         {0.1f, 0.5, 5},
         {0.02f, 0.5, 25},  // 0.02f is a little below 0.02: the summed clock must still count
         {1.0f / 60.0f, 0.75, 45},
-        {0.05f, 0.0, 1},   // a zero timer fires in the next frame
+        {0.05f, 0.0, 1},  // a zero timer fires in the next frame
     };
     for (const auto& c : cases) {
         const long long start = eng::Time::frameCount();
@@ -83,7 +83,8 @@ TEST_F(RxTimers, DisposedTimerNeverFires) {
 
 TEST_F(RxTimers, IntervalKeepsItsCadence) {
     std::vector<std::pair<long long, long long>> ticks;  // (frame, value)
-    Disposable d = Interval(0.25).Subscribe([&](const long long& n) { ticks.emplace_back(eng::Time::frameCount(), n); });
+    Disposable d =
+        Interval(0.25).Subscribe([&](const long long& n) { ticks.emplace_back(eng::Time::frameCount(), n); });
     for (int i = 0; i < 10; ++i) engine.Step(0.1f);
     // Due at 0.25, 0.5, 0.75, 1.0: the frames whose clock first reaches them.
     EXPECT_EQ(ticks, (std::vector<std::pair<long long, long long>>{{3, 0}, {5, 1}, {8, 2}, {10, 3}}));
@@ -221,8 +222,8 @@ TEST_F(RxTimers, TriggerCompletesItsStreamWhenTheObjectIsTornDown) {
     obj->SetActive(true);
     int disables = 0;
     bool completed = false;
-    Disposable d = trigger.OnBecameInactiveAsObservable().Subscribe([&](const Unit&) { ++disables; },
-                                                                    [&] { completed = true; });
+    Disposable d =
+        trigger.OnBecameInactiveAsObservable().Subscribe([&](const Unit&) { ++disables; }, [&] { completed = true; });
     obj->SetActive(false);
     obj->SetActive(true);
     eng::Object::Destroy(obj);

@@ -36,9 +36,8 @@ TempDirs g_tempDirs;
 
 fs::path FreshDir(const std::string& name) {
     static std::atomic<int> counter{0};
-    const fs::path dir = fs::temp_directory_path() /
-                         ("snakehunt-sdk-test-" + std::to_string(::getpid()) + "-" + name + "-" +
-                          std::to_string(counter++));
+    const fs::path dir = fs::temp_directory_path() / ("snakehunt-sdk-test-" + std::to_string(::getpid()) + "-" + name +
+                                                      "-" + std::to_string(counter++));
     fs::remove_all(dir);
     fs::create_directories(dir);
     g_tempDirs.dirs.push_back(dir);
@@ -220,8 +219,7 @@ TEST_F(SdkTest, LocalSocialInitialisationCompletesOnTheMainThreadInALaterFrame) 
     std::vector<std::string> calls;
     for (const Json& line : ReadJsonLines(dataDir() / "social-events.jsonl")) {
         EXPECT_EQ(line.dump().find("XYZ"), std::string::npos) << "ids must never be written";
-        calls.push_back(line["call"].get<std::string>() +
-                        (line.contains("result") ? "=" + line["result"].dump() : "") +
+        calls.push_back(line["call"].get<std::string>() + (line.contains("result") ? "=" + line["result"].dump() : "") +
                         (line.contains("initialized") ? "=" + line["initialized"].dump() : "") +
                         (line.contains("enabled") ? "=" + line["enabled"].dump() : ""));
     }

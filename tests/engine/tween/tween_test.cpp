@@ -39,7 +39,8 @@ protected:
     float x = 0.0f;
 
     Tween TweenX(float end, float duration) {
-        return eng::Tweens::To(nullptr, [this] { return x; }, [this](float v) { x = v; }, end, duration);
+        return eng::Tweens::To(
+            nullptr, [this] { return x; }, [this](float v) { x = v; }, end, duration);
     }
     void Steps(int n, float dt = 0.1f) {
         for (int i = 0; i < n; ++i) engine.Step(dt);
@@ -82,7 +83,9 @@ TEST_F(Tweens, DelayWaitsAndTheStartValueIsReadWhenTheTweenStarts) {
 TEST_F(Tweens, GameTimeOrIndependentOfTheTimeScale) {
     float y = 0.0f;
     Tween game = TweenX(1.0f, 0.2f);
-    Tween free = eng::Tweens::To(nullptr, [&] { return y; }, [&](float v) { y = v; }, 1.0f, 0.2f).SetUpdate(true);
+    Tween free = eng::Tweens::To(
+                     nullptr, [&] { return y; }, [&](float v) { y = v; }, 1.0f, 0.2f)
+                     .SetUpdate(true);
     eng::Time::SetTimeScale(0.0f);
     Steps(2);
     EXPECT_EQ(x, 0.0f);
@@ -219,7 +222,9 @@ TEST_F(Tweens, PunchScaleSwingsOutAndEndsWhereItStarted) {
     eng::Transform& tr = obj->transform();
     tr.SetLocalScale({2, 2, 2});
     int completions = 0;
-    Tween t = eng::PunchScale(tr, {0.2f, 0.2f, 0.2f}, 0.25f, 10, 1.0f).SetEase(Ease::Linear).OnComplete([&] { ++completions; });
+    Tween t = eng::PunchScale(tr, {0.2f, 0.2f, 0.2f}, 0.25f, 10, 1.0f).SetEase(Ease::Linear).OnComplete([&] {
+        ++completions;
+    });
     float highest = 0.0f, lowest = 10.0f;
     for (int i = 0; i < 25; ++i) {
         engine.Step(0.01f);
@@ -250,10 +255,13 @@ TEST_F(Tweens, PunchScaleSwingsOutAndEndsWhereItStarted) {
 
 TEST_F(Tweens, SequencePlacesStepsOnItsTimeline) {
     std::vector<std::pair<std::string, long long>> events;
-    auto note = [&](std::string name) { return [&events, name] { events.emplace_back(name, eng::Time::frameCount()); }; };
+    auto note = [&](std::string name) {
+        return [&events, name] { events.emplace_back(name, eng::Time::frameCount()); };
+    };
     float y = 0.0f, z = 0.0f, w = 0.0f;
     auto make = [&](float& v, float duration, std::string name) {
-        return eng::Tweens::To(nullptr, [&v] { return v; }, [&v](float n) { v = n; }, 1.0f, duration)
+        return eng::Tweens::To(
+                   nullptr, [&v] { return v; }, [&v](float n) { v = n; }, 1.0f, duration)
             .SetEase(Ease::Linear)
             .OnComplete(note(name));
     };
@@ -273,8 +281,8 @@ TEST_F(Tweens, SequencePlacesStepsOnItsTimeline) {
     Steps(4);
     EXPECT_NEAR(z, 0.75f, 1e-5f);
     Steps(2);
-    const std::vector<std::pair<std::string, long long>> expected = {
-        {"A", 2}, {"B", 2}, {"D", 2}, {"callback", 3}, {"C", 5}, {"sequence", 5}};
+    const std::vector<std::pair<std::string, long long>> expected = {{"A", 2},        {"B", 2}, {"D", 2},
+                                                                     {"callback", 3}, {"C", 5}, {"sequence", 5}};
     EXPECT_EQ(events, expected);
 }
 
@@ -310,10 +318,13 @@ TEST_F(Tweens, LoopingFadeSequenceStopsForGoodOnKillWithComplete) {
 TEST_F(Tweens, SetterExceptionIsLoggedAndKillsTheTween) {
     eng::ScopedLogCapture log;
     int calls = 0;
-    Tween bad = eng::Tweens::To(nullptr, [] { return 0.0f; }, [&](float) {
-        ++calls;
-        throw std::runtime_error("setter failed");
-    }, 1.0f, 1.0f);
+    Tween bad = eng::Tweens::To(
+        nullptr, [] { return 0.0f; },
+        [&](float) {
+            ++calls;
+            throw std::runtime_error("setter failed");
+        },
+        1.0f, 1.0f);
     Tween good = TweenX(1.0f, 0.2f);
     Steps(3);
     EXPECT_EQ(calls, 1);

@@ -113,9 +113,15 @@ TEST_F(Joysticks, DragMapsToClampedAxes) {
     };
     const float d = std::sqrt(0.5f);
     const std::vector<Case> cases = {
-        {{0, 0}, 1, {0, 0}},         {{50, 0}, 1, {0.5f, 0}},      {{100, 0}, 1, {1, 0}},
-        {{300, 0}, 1, {1, 0}},       {{0, -250}, 1, {0, -1}},      {{100, 100}, 1, {d, d}},
-        {{-50, -25}, 1, {-0.5f, -0.25f}}, {{50, 0}, 0.5f, {1, 0}}, {{-60, 80}, 1, {-0.6f, 0.8f}},
+        {{0, 0}, 1, {0, 0}},
+        {{50, 0}, 1, {0.5f, 0}},
+        {{100, 0}, 1, {1, 0}},
+        {{300, 0}, 1, {1, 0}},
+        {{0, -250}, 1, {0, -1}},
+        {{100, 100}, 1, {d, d}},
+        {{-50, -25}, 1, {-0.5f, -0.25f}},
+        {{50, 0}, 0.5f, {1, 0}},
+        {{-60, 80}, 1, {-0.6f, 0.8f}},
     };
     for (const Case& c : cases) {
         stick.SetHandleRange(c.range);
@@ -360,7 +366,8 @@ TEST(UiRegistry, AllComponentsBuildFromTheFileFormat) {
     EXPECT_EQ(stick->GetComponent<UiRect>()->screenRect(), Rect(40, 40, 200, 200));
     EXPECT_FLOAT_EQ(stick->GetComponent<Image>()->fillAmount(), 1.0f);  // clamped
     EXPECT_EQ(stick->GetComponent<Image>()->fillMethod(), FillMethod::Radial360);
-    EXPECT_EQ(stick->GetComponent<Joystick>()->handle(), hud->transform().Find("Stick/Knob")->sceneObject().GetComponent<UiRect>());
+    EXPECT_EQ(stick->GetComponent<Joystick>()->handle(),
+              hud->transform().Find("Stick/Knob")->sceneObject().GetComponent<UiRect>());
     EXPECT_FLOAT_EQ(hud->transform().Find("List")->sceneObject().GetComponent<ScrollSnap>()->spacing(), 250.0f);
     const Button* restart = hud->transform().Find("Restart")->sceneObject().GetComponent<Button>();
     EXPECT_FALSE(restart->interactable());
@@ -437,10 +444,8 @@ TEST(Images, FillAmountAndFilledRect) {
         Rect want;
     };
     const std::vector<Case> cases = {
-        {FillMethod::Horizontal, 0, {10, 10, 50, 20}},
-        {FillMethod::Horizontal, 1, {160, 10, 50, 20}},
-        {FillMethod::Vertical, 0, {10, 10, 200, 5}},
-        {FillMethod::Vertical, 1, {10, 25, 200, 5}},
+        {FillMethod::Horizontal, 0, {10, 10, 50, 20}}, {FillMethod::Horizontal, 1, {160, 10, 50, 20}},
+        {FillMethod::Vertical, 0, {10, 10, 200, 5}},   {FillMethod::Vertical, 1, {10, 25, 200, 5}},
         {FillMethod::Radial360, 0, {10, 10, 200, 20}},
     };
     for (const Case& c : cases) {

@@ -73,7 +73,7 @@ TEST_F(Layout, CanvasScalesWithTheScreen) {
         float scale;
     };
     const std::vector<Case> cases = {
-        {540, 960, 0.5f, 1.0f}, {1080, 1920, 0.5f, 2.0f}, {1080, 960, 0.0f, 2.0f},
+        {540, 960, 0.5f, 1.0f},  {1080, 1920, 0.5f, 2.0f},           {1080, 960, 0.0f, 2.0f},
         {1080, 960, 1.0f, 1.0f}, {1080, 960, 0.5f, std::sqrt(2.0f)},
     };
     for (const Case& c : cases) {
@@ -124,8 +124,10 @@ TEST(HitTests, TopMostTargetThroughGroupsAndSortingOrder) {
         {"overlay canvas on top", [](HitScene&) {}, {270, 480}, "overlay"},
         {"group lets rays through", [](HitScene& h) { h.group.SetBlocksRaycasts(false); }, {270, 480}, "front"},
         {"group transparent, outside front", [](HitScene& h) { h.group.SetBlocksRaycasts(false); }, {10, 10}, "back"},
-        {"overlay sorted below", [](HitScene& h) { h.canvasB->GetComponent<Canvas>()->SetSortingOrder(-1); },
-         {270, 480}, "front"},
+        {"overlay sorted below",
+         [](HitScene& h) { h.canvasB->GetComponent<Canvas>()->SetSortingOrder(-1); },
+         {270, 480},
+         "front"},
         {"image not a ray target", [](HitScene& h) { h.overlayImage.SetRaycastTarget(false); }, {270, 480}, "front"},
         {"alpha 0 still blocks", [](HitScene& h) { h.group.SetAlpha(0); }, {270, 480}, "overlay"},
         {"not interactable still blocks", [](HitScene& h) { h.group.SetInteractable(false); }, {270, 480}, "overlay"},
@@ -134,14 +136,16 @@ TEST(HitTests, TopMostTargetThroughGroupsAndSortingOrder) {
              h.group.SetBlocksRaycasts(false);
              h.group.SetEnabled(false);
          },
-         {270, 480}, "overlay"},
+         {270, 480},
+         "overlay"},
         {"inactive overlay", [](HitScene& h) { h.groupObject->SetActive(false); }, {270, 480}, "front"},
         {"child group ignoring its parent blocks again",
          [](HitScene& h) {
              h.group.SetBlocksRaycasts(false);
              h.overlay->AddComponent<CanvasGroup>().SetIgnoreParentGroups(true);
          },
-         {270, 480}, "overlay"},
+         {270, 480},
+         "overlay"},
         {"off the screen", [](HitScene&) {}, {600, 10}, "-"},
     };
     for (const Case& c : cases) {

@@ -232,8 +232,7 @@ eng::Vector2 Autopilot::SteerFrom(const eng::Vector3& head, bool avoidPoison) {
 
     // Aim where a fleeing human will be when the head gets there.
     float speed = 2.5f;
-    if (const auto* snake = ActiveSnake(refs))
-        speed = std::max(0.5f, snake->headSpeed * 5.0f * eng::Time::deltaTime());
+    if (const auto* snake = ActiveSnake(refs)) speed = std::max(0.5f, snake->headSpeed * 5.0f * eng::Time::deltaTime());
     const float lead = std::min(eng::Vector3::Distance(target, head) / speed, 1.0f);
     eng::Vector3 aim = target + targetVelocity * lead;
 
@@ -262,9 +261,9 @@ eng::Vector2 Autopilot::SteerFrom(const eng::Vector3& head, bool avoidPoison) {
         // Only across open floor: with a wall between, the way there comes first.
         const int wallLayer = eng::LayerMask::NameToLayer("Wall");
         const eng::Vector3 eye{0, 0.5f, 0};
-        const bool inView = wallLayer < 0 || !eng::Physics::Linecast(head + eye, target + eye,
-                                                                     eng::LayerMask(1u << wallLayer),
-                                                                     eng::QueryTriggerInteraction::Ignore);
+        const bool inView =
+            wallLayer < 0 || !eng::Physics::Linecast(head + eye, target + eye, eng::LayerMask(1u << wallLayer),
+                                                     eng::QueryTriggerInteraction::Ignore);
         bool herd = false;
         float delta = 0;
         if (exitDistance < kExitDanger && fromHead.magnitude() > kHerdClose && inView) {

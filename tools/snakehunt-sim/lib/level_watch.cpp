@@ -47,9 +47,8 @@ LevelWatch::LevelWatch(double maxSeconds) : maxSeconds_(maxSeconds) {
             End(Outcome::Fail, poisoned ? "poison" : "");
         }
     }));
-    subscriptions_.Add(tev::TevMessageBus::OnEvent<Events::OnEnd>().Subscribe([this](const Events::OnEnd&) {
-        records_.push_back("OnEnd");
-    }));
+    subscriptions_.Add(tev::TevMessageBus::OnEvent<Events::OnEnd>().Subscribe(
+        [this](const Events::OnEnd&) { records_.push_back("OnEnd"); }));
     subscriptions_.Add(tev::TevMessageBus::OnEvent<Events::OnRestart>().Subscribe([this](const Events::OnRestart&) {
         records_.push_back("OnRestart");
         if (ended_) ++followUps_;
@@ -119,8 +118,7 @@ void LevelWatch::Update() {
         return;
     }
     const double now = Now();
-    if (startedAt_ ? now - *startedAt_ >= maxSeconds_ : now - loadedAt_ >= kStartTimeout)
-        End(Outcome::Timeout, "");
+    if (startedAt_ ? now - *startedAt_ >= maxSeconds_ : now - loadedAt_ >= kStartTimeout) End(Outcome::Timeout, "");
 }
 
 }  // namespace sim

@@ -19,8 +19,8 @@
 namespace sim {
 
 struct SessionConfig {
-    std::string assetsDir;         // holds build.json
-    std::string dataDir;           // progress (prefs.json) goes here; made when missing
+    std::string assetsDir;  // holds build.json
+    std::string dataDir;    // progress (prefs.json) goes here; made when missing
     std::uint64_t seed = 1;
     double maxSeconds = 180.0;
     double frameTime = 1.0 / 60.0;

@@ -37,14 +37,16 @@ SimParse ParseSimOptions(int argc, const char* const* argv) {
     auto* levels = cli.add_option("--levels", o.levels, "Levels to play in a row, from the stored progress")
                        ->check(app::WholeNumber(1, kMaxLevels))
                        ->capture_default_str();
-    auto* maxSeconds = cli.add_option("--max-seconds", o.maxSeconds, "Game time per level before it counts as a timeout")
-                           ->check(app::FiniteNumber(0, kMaxLevelSeconds))
-                           ->capture_default_str();
+    auto* maxSeconds =
+        cli.add_option("--max-seconds", o.maxSeconds, "Game time per level before it counts as a timeout")
+            ->check(app::FiniteNumber(0, kMaxLevelSeconds))
+            ->capture_default_str();
     auto* frameTime = cli.add_option("--frame-time", o.frameTime, "Fixed frame time, in seconds")
                           ->check(app::FiniteNumber(1e-4, 0.25, true))
                           ->capture_default_str();
     cli.add_flag("--json", o.json, "Write JSON lines instead of text");
-    cli.add_option("--trace", o.trace, "Every S seconds of game time, a line on stderr with the snake's and the humans' state")
+    cli.add_option("--trace", o.trace,
+                   "Every S seconds of game time, a line on stderr with the snake's and the humans' state")
         ->check(app::FiniteNumber(0, kMaxLevelSeconds, true));
     cli.add_option("--log-level", o.logLevel, "Least level of the game's log: info, warning, error, exception")
         ->capture_default_str();
@@ -95,7 +97,8 @@ std::string FormatLevelLine(const LevelResult& r) {
     switch (r.outcome) {
         case Outcome::Success: return r.scene + ": success in " + Fixed1(r.seconds) + " s" + eaten;
         case Outcome::Fail:
-            return r.scene + ": fail" + (r.cause.empty() ? "" : " (" + r.cause + ")") + " in " + Fixed1(r.seconds) + " s";
+            return r.scene + ": fail" + (r.cause.empty() ? "" : " (" + r.cause + ")") + " in " + Fixed1(r.seconds) +
+                   " s";
         case Outcome::Escaped: return r.scene + ": escaped in " + Fixed1(r.seconds) + " s" + eaten;
         case Outcome::Timeout: return r.scene + ": timeout after " + Fixed1(r.seconds) + " s" + eaten;
     }
@@ -112,8 +115,9 @@ std::string FormatSummaryLine(const SimReport& report) {
 }
 
 std::string FormatLevelJson(const LevelResult& r) {
-    nlohmann::json j = {{"scene", r.scene},  {"outcome", OutcomeName(r.outcome)}, {"cause", r.cause},
-                        {"seconds", r.seconds}, {"eaten", r.eaten},                 {"humans", r.humans}};
+    nlohmann::json j = {{"scene", r.scene}, {"outcome", OutcomeName(r.outcome)},
+                        {"cause", r.cause}, {"seconds", r.seconds},
+                        {"eaten", r.eaten}, {"humans", r.humans}};
     return j.dump();
 }
 
@@ -159,8 +163,8 @@ std::string TraceLine(const Autopilot& autopilot) {
     char buffer[256];
     std::string line = "t=" + Fixed1(eng::Time::time());
     if (const auto* hud = LevelWatch::FindHud())
-        line += " status=" + std::to_string(static_cast<int>(hud->gameStatus)) + " eaten=" +
-                std::to_string(hud->currentEatenHumanCount) + "/" + std::to_string(hud->humanCount);
+        line += " status=" + std::to_string(static_cast<int>(hud->gameStatus)) +
+                " eaten=" + std::to_string(hud->currentEatenHumanCount) + "/" + std::to_string(hud->humanCount);
     if (const auto* head = eng::Object::FindObjectOfType<game::Snake_Head>()) {
         const eng::Vector3 p = head->transform().position();
         std::snprintf(buffer, sizeof buffer, " head=(%.2f %.2f %.2f) stick=(%.2f %.2f)", p.x, p.y, p.z,
@@ -168,7 +172,8 @@ std::string TraceLine(const Autopilot& autopilot) {
         line += buffer;
     }
     if (const auto* snake = eng::Object::FindObjectOfType<game::PlayerRopeBodyController>(); snake && snake->rope) {
-        std::snprintf(buffer, sizeof buffer, " rope=%.2f/%d", snake->rope->restLength(), snake->rope->activeParticleCount());
+        std::snprintf(buffer, sizeof buffer, " rope=%.2f/%d", snake->rope->restLength(),
+                      snake->rope->activeParticleCount());
         line += buffer;
         if (std::getenv("SNAKEHUNT_SIM_TRACE_ROPE")) {
             for (int i = 0; i < snake->rope->activeParticleCount(); ++i) {

@@ -34,14 +34,14 @@ inline constexpr int kMaxLevels = 1'000'000;
 inline constexpr double kMaxLevelSeconds = 86400.0;
 
 struct SimOptions {
-    std::string assetsDir;       // empty: found the way the game finds it
-    std::string dataDir;         // empty: a new folder under the temporary folder
-    std::uint64_t seed = 1;      // seed of the engine's random generator
-    int levels = 1;              // levels to play in a row
-    double maxSeconds = 180.0;   // game time from a level's start until it counts as a timeout
+    std::string assetsDir;      // empty: found the way the game finds it
+    std::string dataDir;        // empty: a new folder under the temporary folder
+    std::uint64_t seed = 1;     // seed of the engine's random generator
+    int levels = 1;             // levels to play in a row
+    double maxSeconds = 180.0;  // game time from a level's start until it counts as a timeout
     double frameTime = 1.0 / 60.0;
-    bool json = false;           // JSON lines instead of text lines
-    double trace = 0;            // > 0: a state line to stderr every `trace` seconds of game time
+    bool json = false;  // JSON lines instead of text lines
+    double trace = 0;   // > 0: a state line to stderr every `trace` seconds of game time
     std::string logLevel = "error";
 };
 
@@ -60,8 +60,8 @@ const char* OutcomeName(Outcome outcome);
 struct LevelResult {
     std::string scene;
     Outcome outcome = Outcome::Timeout;
-    std::string cause;     // a failure's cause: "poison" when the snake was poisoned
-    double seconds = 0;    // game time from the start (the tap) to the end
+    std::string cause;   // a failure's cause: "poison" when the snake was poisoned
+    double seconds = 0;  // game time from the start (the tap) to the end
     int eaten = 0;
     int humans = 0;
 };
