@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <random>
 #include <string>
@@ -78,9 +79,7 @@ std::vector<float> MakeCrackle(double seconds, int rate, unsigned seed) {
     return s;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     // Numbers are checked as written, like the game's and the simulator's:
     // "abc", "1.5xyz" or a seed past 32 bits stop the program with the reason
     // instead of turning into another number.
@@ -134,4 +133,17 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+}
+
+}  // namespace
+
+// An exception (memory running out, say) ends the program with its reason and
+// status 1, like a file that cannot be written, instead of an abort.
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "fire-crackle: %s\n", e.what());
+        return 1;
+    }
 }
