@@ -451,7 +451,9 @@ bool FrameRenderer::Init(const std::string& fontFile, std::string& error) {
     glUseProgram(s.meshProgram);
     SetInt(s.meshProgram, "u_texture", 0);
     SetInt(s.meshProgram, "u_bumpMap", 1);
-    for (GLuint program : {s.flatProgram, s.spritePrograms[0], s.spritePrograms[1], s.spritePrograms[2]}) {
+    glUseProgram(s.flatProgram);
+    SetInt(s.flatProgram, "u_texture", 0);
+    for (GLuint program : s.spritePrograms) {
         glUseProgram(program);
         SetInt(program, "u_texture", 0);
     }
